@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvane {
+
+// True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+
+// The Unicode White_Space property: tab, LF, VT, FF, CR, space, U+0085, U+00A0, U+1680,
+// U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
+bool is_white_space(char32_t c);
+
+// U+0000..U+001F and U+007F..U+009F.
+bool is_control(char32_t c);
+
+// Decodes one scalar value at `pos` of valid UTF-8 and advances `pos` past it.
+// Undefined for invalid input: validate first.
+char32_t next_code_point(std::string_view valid_utf8, std::size_t& pos);
+
+// Removes White_Space at both ends of valid UTF-8 text.
+std::string_view trim_white_space(std::string_view valid_utf8);
+
+// True when the valid UTF-8 text contains a White_Space character.
+bool contains_white_space(std::string_view valid_utf8);
+
+// True when the valid UTF-8 text contains a White_Space or a control character.
+bool has_space_or_control(std::string_view valid_utf8);
+
+// Number of scalar values in valid UTF-8 text.
+std::size_t count_code_points(std::string_view valid_utf8);
+
+}  // namespace quorvane

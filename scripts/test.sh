@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds and runs every test: native tests under AddressSanitizer + UndefinedBehaviorSanitizer,
+# concurrency tests again under ThreadSanitizer, then the web interface's tests.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+jobs=$(nproc)
+
+if [ -f web/package.json ]; then
+  (cd web && npm run --silent build)
+fi
+
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=address,undefined \
+  -DQUORVANE_TEST_BUILD=ON >/dev/null
+cmake --build build/asan -j "$jobs"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:suppressions=$here/tests/sanitizer/asan.supp"
+export LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+(cd build/asan && ctest --output-on-failure -j "$jobs" -LE tsan-only)
+
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=thread >/dev/null
+cmake --build build/tsan -j "$jobs"
+export TSAN_OPTIONS="halt_on_error=1:suppressions=$here/tests/sanitizer/tsan.supp"
+(cd build/tsan && ctest --output-on-failure -j "$jobs" -L concurrency --no-tests=ignore)
+
+if [ -f web/package.json ]; then
+  (cd web && npm test --silent)
+fi
