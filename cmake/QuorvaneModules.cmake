@@ -33,3 +33,10 @@ function(quorvane_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QUORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVANE_TESTDATA_DIR=${CMAKE_SOURCE_DIR}/../shared/testdata;${T_ENV}")
 endfunction()
+
+# quorvane_platform_library(name sources...): a platform module, linked into every program library.
+function(quorvane_platform_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY QUORVANE_PLATFORM_LIBS ${name})
+endfunction()
