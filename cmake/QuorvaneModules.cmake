@@ -40,3 +40,15 @@ function(quorvane_platform_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   set_property(GLOBAL APPEND PROPERTY QUORVANE_PLATFORM_LIBS ${name})
 endfunction()
+
+# In a test folder: every *_test.cpp directly in it becomes one unit test linked to LIBS, and each
+# subfolder with a CMakeLists.txt is added (for tests that need labels or several sources).
+function(quorvane_test_folder)
+  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  quorvane_add_children(${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(source ${tests})
+    get_filename_component(name ${source} NAME_WE)
+    quorvane_test(${name} SOURCES ${source} LIBS ${F_LIBS})
+  endforeach()
+endfunction()
