@@ -48,6 +48,33 @@ function createApp() {
     return {};
   });
   app.control('log', () => app.log);
+
+  // Organizations and their workspaces; bearer tokens name the organization they were issued for.
+  // The issuer area registers the tokens it hands out; tests may register one directly.
+  app.onReset(() => {
+    app.tokens = new Map();  // access token -> { organization, expiresAt (ms) }
+    app.workspaces = new Map([
+      ['org-a', 'a1b2c3d4-0000-4000-8000-00000000000a'],
+      ['org-b', 'b1b2c3d4-0000-4000-8000-00000000000b'],
+    ]);
+  });
+  app.control('token', (body) => {
+    app.tokens.set(body.token, { organization: body.organization || 'org-a', expiresAt: Infinity });
+    return {};
+  });
+  // The organization of a request's bearer token, or null when it has none that is valid.
+  app.organizationOf = (headers) => {
+    const m = /^Bearer (.+)$/.exec(headers.authorization || '');
+    const entry = m && app.tokens.get(m[1]);
+    return entry && entry.expiresAt > Date.now() ? entry.organization : null;
+  };
+  app.workspaceOf = (organization) => app.workspaces.get(organization) || null;
+  // Answers 401 and returns null when the request carries no valid token.
+  app.requireOrganization = (ctx) => {
+    const organization = app.organizationOf(ctx.headers);
+    if (!organization) ctx.send(401, { error: 'unauthorized', message: 'Sign in again.' });
+    return organization;
+  };
   // Inject a failure: {method, path, status, body, delayMs, times, hang}
   app.control('fail', (body) => {
     app.failures.push({ times: 1, ...body });
