@@ -17,6 +17,7 @@ import {
   setTokenGetter,
 } from './client';
 import { ApiError, isAbortError } from './errors';
+import type { ApiRequest } from './client';
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
@@ -109,7 +110,7 @@ describe('sharedGet', () => {
 
 describe('sendRequest', () => {
   test('builds the native request: base, sorted lower-case headers once each, token, body', async () => {
-    const sender = vi.fn(async () => reply(200, {}));
+    const sender = vi.fn(async (_request: ApiRequest) => reply(200, {}));
     setNativeSender(sender);
     await apiFetch('/v1/things', {
       method: 'PATCH',
@@ -131,7 +132,7 @@ describe('sendRequest', () => {
 
   test('without a token there is no authorization header and the request still goes out', async () => {
     setTokenGetter(async () => null);
-    const sender = vi.fn(async () => reply(200, {}));
+    const sender = vi.fn(async (_request: ApiRequest) => reply(200, {}));
     setNativeSender(sender);
     await sendRequest('https://api.example.test/v1/x');
     expect(sender.mock.calls[0][0]).toEqual({
@@ -142,7 +143,7 @@ describe('sendRequest', () => {
   });
 
   test('an address that does not begin with "/" is used unchanged', async () => {
-    const sender = vi.fn(async () => reply(200, {}));
+    const sender = vi.fn(async (_request: ApiRequest) => reply(200, {}));
     setNativeSender(sender);
     await apiFetch('https://elsewhere.example.test/v1/x');
     expect(sender.mock.calls[0][0].url).toBe('https://elsewhere.example.test/v1/x');
@@ -199,7 +200,7 @@ describe('sendRequest', () => {
   ])('analytics headers with %s', async (_name, storedVisitor, storedSession, expected) => {
     if (storedVisitor !== null) localStorage.setItem('tk_vid', storedVisitor);
     if (storedSession !== null) localStorage.setItem('tk_sid', storedSession);
-    const sender = vi.fn(async () => reply(200, {}));
+    const sender = vi.fn(async (_request: ApiRequest) => reply(200, {}));
     setNativeSender(sender);
     await sendRequest('https://api.example.test/v1/x');
     const headers = Object.fromEntries(sender.mock.calls[0][0].headers);
@@ -212,7 +213,7 @@ describe('sendRequest', () => {
     const getItem = vi.spyOn(Storage.prototype, 'getItem').mockImplementation(() => {
       throw new Error('denied');
     });
-    const sender = vi.fn(async () => reply(200, {}));
+    const sender = vi.fn(async (_request: ApiRequest) => reply(200, {}));
     setNativeSender(sender);
     await sendRequest('https://api.example.test/v1/x');
     getItem.mockRestore();

@@ -1,9 +1,11 @@
 import type { ComponentChildren } from 'preact';
+import { useOrganizationKey } from '../api/organization-key';
 
 // Stands in for a screen that this build does not have yet.
 export function UnavailableScreen({ title, children }: { title: string; children?: ComponentChildren }) {
+  const organizationKey = useOrganizationKey();
   return (
-    <section class="unavailable-screen">
+    <section class="unavailable-screen" data-organization={organizationKey}>
       <div class="page-head">
         <div>
           <h1>{title}</h1>

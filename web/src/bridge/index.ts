@@ -44,8 +44,6 @@ export type Unlisten = () => void;
 export async function listen(event: string, handler: EventHandler): Promise<Unlisten> {
   const id = await asSentence(() => bridge().listen(event, handler));
   return () => {
-    void bridge()
-      .unlisten(event, id)
-      .catch(() => undefined);
+    void asSentence(() => bridge().unlisten(event, id)).catch(() => undefined);
   };
 }
