@@ -1,9 +1,6 @@
 #include "src/shell/background_running.h"
 
-#include <mutex>
-
 #include "src/shell/app_state.h"
-#include "src/shell/main_window.h"
 #include "src/shell/menu_bar_icon.h"
 #include "src/shell/private_state_files.h"
 #include "src/shell/quitting.h"
@@ -12,15 +9,9 @@ namespace quorvane {
 
 namespace {
 
-Status save_background_running(const AppState& state, bool enabled) {
-  std::lock_guard hold(settings_file_lock());
-  return write_private_file(state.app_data_dir / kBackgroundRunningFile,
-                            enabled ? "enabled\n" : "disabled\n", kBackgroundRunningNotSaved);
-}
-
 // A window that cannot tell whether it is visible counts as hidden.
 bool main_window_is_shown(desktop::AppHandle& app) {
-  auto window = main_window(app);
+  auto window = app.window("main");
   if (!window) return false;
   auto visible = window->is_visible();
   return visible.ok() && *visible;
@@ -37,7 +28,7 @@ void set_background_running(CommandCall call) {
     if (Status icon = create_menu_bar_icon(call.app()); !icon) return call.reject(icon.error());
   }
   // An icon created above stays even when the save fails: the flag is what counts.
-  if (Status saved = save_background_running(state, *enabled); !saved) {
+  if (Status saved = write_background_running(state.app_data_dir, *enabled); !saved) {
     return call.reject(saved.error());
   }
   state.background_running.exchange(*enabled);

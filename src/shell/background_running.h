@@ -4,9 +4,6 @@
 
 namespace quorvane {
 
-inline constexpr char kBackgroundRunningFile[] = "background-running";
-inline constexpr char kBackgroundRunningNotSaved[] = "Background running could not be saved.";
-
 // Command set_background_running {"enabled": boolean}: adds the menu-bar icon, saves the setting,
 // then changes the flag; turning it off removes the icon and quits when the window is not shown.
 // Answers null or one sentence; a failure leaves the flag as it was.
