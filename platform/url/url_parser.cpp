@@ -491,6 +491,8 @@ class UrlParser {
   }
 
   bool finish() {
+    // Components are 32-bit offsets; an address this long is refused rather than cut.
+    if (out_.size() >= Url::kAbsent - 2) return false;
     // Without a host, a path starting with an empty segment would read as "//host": "/." keeps
     // it a path.
     if (url_.host_kind_ == HostKind::none && !url_.opaque_path_ &&
