@@ -1,0 +1,20 @@
+#include <gtest/gtest.h>
+
+#include "platform/opener/url_opener.h"
+#include "tests/platform/opener/fake_browser_desktop.h"
+
+namespace quorvane {
+namespace {
+
+using SystemUrlOpener = testing::FakeBrowserDesktop;
+
+TEST_F(SystemUrlOpener, HandlerReceivesTheExactAddressAndUnknownSchemesFail) {
+  const std::string url = "https://example.com/a%20b/%C3%A9?q=1&r=a+b#frag";
+  ASSERT_TRUE(open_url(url).ok());
+  EXPECT_EQ(received_address(), url);
+
+  EXPECT_FALSE(open_url("quorvane-no-such-scheme://x").ok());
+}
+
+}  // namespace
+}  // namespace quorvane
