@@ -6,9 +6,15 @@
 #include <cstdlib>
 
 #include "platform/desktop/capability_table.h"
-#include "platform/desktop/command_errors.h"
+#include "platform/desktop/command_arguments.h"
 
 namespace quorvane::desktop {
+
+std::string refused_call_error(std::string_view command) {
+  return "command " + nlohmann::json(std::string(command))
+                          .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+         " refused";
+}
 
 namespace {
 
@@ -23,7 +29,7 @@ bool same_key(std::string_view a, std::string_view b) {
 }
 
 Result<std::string> read_event_name(const std::string& command, const nlohmann::json& args) {
-  auto event = read_string_argument(command, args, "event");
+  auto event = read_text_argument(command, args, "event");
   if (!event.ok()) return event;
   if (!is_valid_event_name(*event)) {
     return Failure{argument_error(command, "event",
@@ -34,12 +40,12 @@ Result<std::string> read_event_name(const std::string& command, const nlohmann::
 
 Result<std::int64_t> read_id(const std::string& command, const nlohmann::json& args,
                              std::string_view key) {
-  auto value = read_json_argument(command, args, key);
+  auto value = read_argument(command, args, key);
   if (!value.ok()) return Failure{value.error()};
-  if (!value->is_number_integer()) {
-    return Failure{argument_error(command, key, "expected an integer")};
+  if (!(*value)->is_number_integer()) {
+    return Failure{argument_error(command, key, type_complaint("an integer", **value))};
   }
-  return value->get<std::int64_t>();
+  return (*value)->get<std::int64_t>();
 }
 
 }  // namespace
@@ -149,7 +155,7 @@ void CommandBridge::handle_event_command(const std::string& command, const nlohm
   if (command == "event|emit" || command == "event|emit_to") {
     std::optional<std::string> target;
     if (command == "event|emit_to") {
-      auto label = read_string_argument(command, args, "target");
+      auto label = read_text_argument(command, args, "target");
       if (!label.ok()) return responder.reject(label.error());
       target = *label;
     }

@@ -70,6 +70,11 @@ class CommandBridge {
 // Whether a text is an acceptable event name: non-empty, letters, digits, "-", "/", ":", "_".
 bool is_valid_event_name(std::string_view name);
 
+// The answer to a call refused before any command ran: a wrong or missing per-run key, a caller
+// not on the application's own origin, or a framework command the capability table does not
+// grant.
+std::string refused_call_error(std::string_view command);
+
 // A random per-run key (32 bytes, hexadecimal).
 std::string new_bridge_key();
 

@@ -20,7 +20,7 @@
 #include "platform/desktop/asset_table.h"
 #include "platform/desktop/bridge_script.h"
 #include "platform/desktop/command_bridge.h"
-#include "platform/desktop/command_errors.h"
+#include "platform/desktop/command_arguments.h"
 #include "platform/desktop/content_security_policy.h"
 #include "platform/desktop/main_thread_queue.h"
 #include "platform/desktop/rendering_settings.h"
@@ -994,7 +994,7 @@ Result<std::unique_ptr<Application>> build_application(const AppContext& context
   std::weak_ptr<GtkApp> weak = app;
   app->add_extra_command("automation|emit", [weak](const nlohmann::json& args,
                                                    CommandResponder responder) {
-    auto event = read_string_argument("automation|emit", args, "event");
+    auto event = read_text_argument("automation|emit", args, "event");
     if (!event.ok()) return responder.reject(event.error());
     nlohmann::json payload = args.value("payload", nlohmann::json());
     std::thread([weak, event = *event, payload, responder] {
