@@ -46,7 +46,9 @@ Result<std::vector<desktop::Capability>> capabilities() {
 
 }  // namespace
 
-std::string_view configuration_text() { return texts::kConfiguration; }
+std::string_view configuration_text() {
+  return texts::kConfiguration;
+}
 
 Result<desktop::AppContext> application_context() {
   json config = json::parse(texts::kConfiguration, nullptr, false);

@@ -40,12 +40,18 @@ std::string content_type(const std::string& key) {
     const char* type;
   };
   static const Type kTypes[] = {
-      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
-      {".json", "application/json"},         {".png", "image/png"},
-      {".webp", "image/webp"},               {".svg", "image/svg+xml"},
-      {".ico", "image/x-icon"},              {".jpg", "image/jpeg"},
-      {".woff2", "font/woff2"},              {".txt", "text/plain; charset=utf-8"},
+      {".html", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".mjs", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".json", "application/json"},
+      {".png", "image/png"},
+      {".webp", "image/webp"},
+      {".svg", "image/svg+xml"},
+      {".ico", "image/x-icon"},
+      {".jpg", "image/jpeg"},
+      {".woff2", "font/woff2"},
+      {".txt", "text/plain; charset=utf-8"},
   };
   for (const auto& type : kTypes) {
     std::string ext = type.extension;
@@ -121,8 +127,8 @@ int main(int argc, char** argv) {
     std::string symbol = "quorvane_asset_" + std::to_string(i - 3);
     std::string packed_path = out_dir + "/" + symbol + ".br";
     write_file(packed_path, packed);
-    assembly << "  .global " << symbol << "\n  .balign 16\n" << symbol << ":\n  .incbin "
-             << quoted(packed_path) << "\n";
+    assembly << "  .global " << symbol << "\n  .balign 16\n"
+             << symbol << ":\n  .incbin " << quoted(packed_path) << "\n";
     table << "extern const unsigned char " << symbol << "[];\n";
     rows << "    {" << quoted(key) << ", " << symbol << ", " << packed.size() << "u, "
          << bytes.size() << "u, " << quoted(content_type(key)) << "},\n";

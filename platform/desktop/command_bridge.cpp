@@ -11,8 +11,9 @@
 namespace quorvane::desktop {
 
 std::string refused_call_error(std::string_view command) {
-  return "command " + nlohmann::json(std::string(command))
-                          .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+  return "command " +
+         nlohmann::json(std::string(command))
+             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
          " refused";
 }
 
@@ -77,11 +78,12 @@ std::string new_bridge_key() {
   return key;
 }
 
-CommandBridge::CommandBridge(std::string key, std::vector<Capability> capabilities,
-                             EmitToPage emit)
+CommandBridge::CommandBridge(std::string key, std::vector<Capability> capabilities, EmitToPage emit)
     : key_(std::move(key)), capabilities_(std::move(capabilities)), emit_(std::move(emit)) {}
 
-void CommandBridge::set_command_handler(CommandHandler handler) { handler_ = std::move(handler); }
+void CommandBridge::set_command_handler(CommandHandler handler) {
+  handler_ = std::move(handler);
+}
 
 void CommandBridge::add_extra_command(std::string name, ExtraCommand command) {
   extra_[std::move(name)] = std::move(command);
@@ -96,8 +98,8 @@ void CommandBridge::handle(const nlohmann::json& call, const Caller& caller,
   auto cmd = call.find("cmd");
   std::string command = (cmd != call.end() && cmd->is_string()) ? cmd->get<std::string>() : "";
   auto key = call.find("key");
-  bool key_ok = key != call.end() && key->is_string() &&
-                same_key(key->get_ref<const std::string&>(), key_);
+  bool key_ok =
+      key != call.end() && key->is_string() && same_key(key->get_ref<const std::string&>(), key_);
   if (!key_ok || !caller.on_app_origin || command.empty()) {
     responder.reject(refused_call_error(command.empty() ? kRefusedKey : command));
     return;
@@ -132,8 +134,7 @@ void CommandBridge::handle(const nlohmann::json& call, const Caller& caller,
 }
 
 void CommandBridge::handle_event_command(const std::string& command, const nlohmann::json& args,
-                                         const Caller& caller,
-                                         const CommandResponder& responder) {
+                                         const Caller& caller, const CommandResponder& responder) {
   if (command == "event|listen" || command == "event|unlisten") {
     auto event = read_event_name(command, args);
     if (!event.ok()) return responder.reject(event.error());

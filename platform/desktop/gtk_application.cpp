@@ -19,8 +19,8 @@
 #include "platform/desktop/application.h"
 #include "platform/desktop/asset_table.h"
 #include "platform/desktop/bridge_script.h"
-#include "platform/desktop/command_bridge.h"
 #include "platform/desktop/command_arguments.h"
+#include "platform/desktop/command_bridge.h"
 #include "platform/desktop/content_security_policy.h"
 #include "platform/desktop/main_thread_queue.h"
 #include "platform/desktop/rendering_settings.h"
@@ -200,9 +200,7 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
   void menu_action(const std::string& action, GVariant* parameter);
   WebKitWebView* focused_view();
 
-  static void on_activate(GApplication*, gpointer data) {
-    static_cast<GtkApp*>(data)->activated();
-  }
+  static void on_activate(GApplication*, gpointer data) { static_cast<GtkApp*>(data)->activated(); }
 
   AppContext context_;
   StateManager state_;
@@ -436,11 +434,10 @@ void GtkApp::serve_interface(WebKitURISchemeRequest* request) {
   }
   auto* body = new std::string(std::move(*bytes));
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type",
-                              std::string(asset->content_type).c_str());
+  soup_message_headers_append(headers, "Content-Type", std::string(asset->content_type).c_str());
   if (asset->key == "/index.html") {
-    ServedIndexPage page = serve_index_page(*body, context_.content_security_policy,
-                                            script_digest_, random_nonce(), random_nonce());
+    ServedIndexPage page = serve_index_page(*body, context_.content_security_policy, script_digest_,
+                                            random_nonce(), random_nonce());
     *body = std::move(page.html);
     soup_message_headers_append(headers, "Content-Security-Policy", page.policy.c_str());
     soup_message_headers_append(headers, "Cache-Control", "no-store");
@@ -452,6 +449,9 @@ void GtkApp::serve_interface(WebKitURISchemeRequest* request) {
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(gbytes)));
   webkit_uri_scheme_response_set_status(response, 200, "OK");
+  // The header map carries the type for WebKit's checks; the setter for the MIME type WebKit
+  // decides on (it would otherwise guess from the URL, and "/" guesses wrong).
+  webkit_uri_scheme_response_set_content_type(response, std::string(asset->content_type).c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -481,8 +481,8 @@ void GtkApp::deliver_event(const std::optional<std::string>& target, const std::
   deliver_event_text(target, event, payload.dump());
 }
 
-void GtkApp::deliver_event_text(const std::optional<std::string>& target,
-                                const std::string& event, const std::string& payload_json) {
+void GtkApp::deliver_event_text(const std::optional<std::string>& target, const std::string& event,
+                                const std::string& payload_json) {
   for (auto& [label, record] : windows_) {
     if (target && *target != label) continue;
     auto ids = bridge_.listeners(label, event);
@@ -565,9 +565,9 @@ Result<std::shared_ptr<Window>> GtkApp::create_window(const WindowOptions& optio
   record.handle = std::make_shared<GtkWindowHandle>(weak_from_this(), options.label);
 
   record.content = webkit_user_content_manager_new();
-  WebKitUserScript* script = webkit_user_script_new(
-      script_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(script_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(record.content, script);
   webkit_user_script_unref(script);
   std::string signal = "script-message-with-reply-received::" + std::string(kBridgeHandlerName);
@@ -611,8 +611,7 @@ Result<std::shared_ptr<Window>> GtkApp::create_window(const WindowOptions& optio
                          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
                      const char* uri =
                          webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-                     bool allowed = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-                                    uri &&
+                     bool allowed = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri &&
                                     (!record->allow_navigation || record->allow_navigation(uri));
                      if (allowed) {
                        webkit_policy_decision_use(decision);
@@ -716,8 +715,8 @@ std::string gtk_accelerator(const std::string& text) {
   std::size_t start = 0;
   while (true) {
     auto plus = text.find('+', start);
-    std::string part = text.substr(start, plus == std::string::npos ? std::string::npos
-                                                                     : plus - start);
+    std::string part =
+        text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
     if (plus == std::string::npos) {
       if (part.size() == 1) part[0] = static_cast<char>(g_ascii_tolower(part[0]));
       out += part;
@@ -748,8 +747,8 @@ Status GtkApp::set_menu(const std::vector<Submenu>& menu) {
     GSimpleAction* action = g_simple_action_new(name, type);
     g_signal_connect(action, "activate",
                      G_CALLBACK(+[](GSimpleAction* action, GVariant* parameter, gpointer data) {
-                       static_cast<GtkApp*>(data)->menu_action(
-                           g_action_get_name(G_ACTION(action)), parameter);
+                       static_cast<GtkApp*>(data)->menu_action(g_action_get_name(G_ACTION(action)),
+                                                               parameter);
                      }),
                      this);
     g_action_map_add_action(action_map, G_ACTION(action));
@@ -782,8 +781,8 @@ Status GtkApp::set_menu(const std::vector<Submenu>& menu) {
         g_menu_item_set_action_and_target_value(entry, "app.custom",
                                                 g_variant_new_string(item.id.c_str()));
         if (!accel.empty()) {
-          gchar* detailed = g_action_print_detailed_name(
-              "app.custom", g_variant_new_string(item.id.c_str()));
+          gchar* detailed =
+              g_action_print_detailed_name("app.custom", g_variant_new_string(item.id.c_str()));
           accels.emplace_back(detailed, accel);
           g_free(detailed);
         }
@@ -848,8 +847,8 @@ void GtkApp::menu_action(const std::string& action, GVariant* parameter) {
     if (active) gtk_window_close(active);
   } else if (WebKitWebView* view = focused_view()) {
     static const std::map<std::string, const char*> kEditing = {
-        {"undo", WEBKIT_EDITING_COMMAND_UNDO}, {"redo", WEBKIT_EDITING_COMMAND_REDO},
-        {"cut", WEBKIT_EDITING_COMMAND_CUT},   {"copy", WEBKIT_EDITING_COMMAND_COPY},
+        {"undo", WEBKIT_EDITING_COMMAND_UNDO},   {"redo", WEBKIT_EDITING_COMMAND_REDO},
+        {"cut", WEBKIT_EDITING_COMMAND_CUT},     {"copy", WEBKIT_EDITING_COMMAND_COPY},
         {"paste", WEBKIT_EDITING_COMMAND_PASTE}, {"select-all", WEBKIT_EDITING_COMMAND_SELECT_ALL},
     };
     if (auto it = kEditing.find(action); it != kEditing.end()) {
@@ -894,8 +893,7 @@ Result<std::shared_ptr<Tray>> GtkApp::create_tray(const TrayOptions& options) {
     }
     record.indicator =
         record.icon_dir.empty()
-            ? app_indicator_new(options.id.c_str(), "",
-                                APP_INDICATOR_CATEGORY_APPLICATION_STATUS)
+            ? app_indicator_new(options.id.c_str(), "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS)
             : app_indicator_new_with_path(options.id.c_str(), icon_name.c_str(),
                                           APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
                                           record.icon_dir.c_str());
@@ -992,18 +990,18 @@ Result<std::unique_ptr<Application>> build_application(const AppContext& context
   // Lets end-to-end tests make the native side emit an event, from another thread as the
   // program's own emitters do.
   std::weak_ptr<GtkApp> weak = app;
-  app->add_extra_command("automation|emit", [weak](const nlohmann::json& args,
-                                                   CommandResponder responder) {
-    auto event = read_text_argument("automation|emit", args, "event");
-    if (!event.ok()) return responder.reject(event.error());
-    nlohmann::json payload = args.value("payload", nlohmann::json());
-    std::thread([weak, event = *event, payload, responder] {
-      auto app = weak.lock();
-      if (!app) return;
-      Status status = app->emit(event, payload);
-      status.ok() ? responder.resolve(nullptr) : responder.reject(status.error());
-    }).detach();
-  });
+  app->add_extra_command(
+      "automation|emit", [weak](const nlohmann::json& args, CommandResponder responder) {
+        auto event = read_text_argument("automation|emit", args, "event");
+        if (!event.ok()) return responder.reject(event.error());
+        nlohmann::json payload = args.value("payload", nlohmann::json());
+        std::thread([weak, event = *event, payload, responder] {
+          auto app = weak.lock();
+          if (!app) return;
+          Status status = app->emit(event, payload);
+          status.ok() ? responder.resolve(nullptr) : responder.reject(status.error());
+        }).detach();
+      });
 #endif
   return std::unique_ptr<Application>(std::make_unique<GtkApplicationRunner>(app));
 }
