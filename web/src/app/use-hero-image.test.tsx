@@ -3,9 +3,13 @@ import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import { useHeroImage } from './use-hero-image';
 
 let outcome: 'load' | 'error';
+let lastImage: FakeImage | null = null;
 class FakeImage {
   onload: (() => void) | null = null;
   onerror: (() => void) | null = null;
+  constructor() {
+    lastImage = this;
+  }
   set src(_value: string) {
     queueMicrotask(() => (outcome === 'load' ? this.onload?.() : this.onerror?.()));
   }
@@ -70,8 +74,8 @@ test('a late result after unmounting is dropped', async () => {
   const { unmount } = render(<Probe address="./assets/hero.webp" />);
   await new Promise((resolve) => setTimeout(resolve, 0));
   unmount();
-  // Effect clean-ups run after the unmount itself has returned.
-  await new Promise((resolve) => setTimeout(resolve, 10));
+  // Effect clean-ups run after the unmount itself has returned; they detach the image.
+  await waitFor(() => expect(lastImage?.onerror).toBeNull());
   answer(new Response(new Uint8Array([1])));
   await new Promise((resolve) => setTimeout(resolve, 10));
   expect(createObjectURL).not.toHaveBeenCalled();
