@@ -19,7 +19,11 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build/asan && ctest --output-on-failure -j "$jobs" -LE tsan-only)
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=thread >/dev/null
-cmake --build build/tsan -j "$jobs"
+# Only the concurrency tests run under ThreadSanitizer: build just their executables.
+tsan_targets=$(cd build/tsan && ctest -N -L concurrency | sed -n 's/^ *Test *#[0-9]*: //p')
+if [ -n "$tsan_targets" ]; then
+  cmake --build build/tsan -j "$jobs" --target $tsan_targets
+fi
 export TSAN_OPTIONS="halt_on_error=1:suppressions=$here/tests/sanitizer/tsan.supp"
 (cd build/tsan && ctest --output-on-failure -j "$jobs" -L concurrency --no-tests=ignore)
 
