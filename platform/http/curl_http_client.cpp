@@ -1,0 +1,388 @@
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <charconv>
+#include <mutex>
+
+#include "platform/http/builtin_roots.h"
+#include "platform/http/gzip_decoder.h"
+#include "platform/http/http_client.h"
+
+#ifndef QUORVANE_VERSION
+#define QUORVANE_VERSION "0"
+#endif
+
+namespace quorvane {
+namespace {
+
+char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view trim_ows(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool is_token(std::string_view s) {
+  if (s.empty()) return false;
+  for (unsigned char c : s) {
+    const bool ok =
+        (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+        std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// A value may not carry line breaks or other control bytes: they would split or end the header.
+bool is_field_value(std::string_view s) {
+  for (unsigned char c : s) {
+    if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
+  }
+  return true;
+}
+
+void initialise_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlEasy {
+  CURL* handle = curl_easy_init();
+  ~CurlEasy() {
+    if (handle) curl_easy_cleanup(handle);
+  }
+};
+
+struct CurlList {
+  curl_slist* list = nullptr;
+  ~CurlList() { curl_slist_free_all(list); }
+  bool append(const std::string& line) {
+    curl_slist* next = curl_slist_append(list, line.c_str());
+    if (!next) return false;
+    list = next;
+    return true;
+  }
+};
+
+struct CurlUrl {
+  CURLU* handle = curl_url();
+  ~CurlUrl() { curl_url_cleanup(handle); }
+};
+
+// Whether the address is one this client may talk to: https anywhere, http to loopback only.
+bool address_allowed(const std::string& url, bool allow_loopback_http) {
+  CurlUrl parsed;
+  if (!parsed.handle || curl_url_set(parsed.handle, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    return false;
+  char* scheme = nullptr;
+  char* host = nullptr;
+  bool allowed = false;
+  if (curl_url_get(parsed.handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+      curl_url_get(parsed.handle, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+    const std::string_view s(scheme);
+    const std::string_view h(host);
+    if (s == "https") {
+      allowed = true;
+    } else if (s == "http" && allow_loopback_http) {
+      allowed = equals_ignoring_ascii_case(h, "localhost") || h == "127.0.0.1";
+    }
+  }
+  curl_free(scheme);
+  curl_free(host);
+  return allowed;
+}
+
+struct Exchange {
+  explicit Exchange(std::size_t body_limit) : limit(body_limit) {}
+
+  std::size_t limit;
+  HttpReply reply;
+  bool head_complete = false;
+  bool body_started = false;
+  std::unique_ptr<GzipDecoder> gzip;
+  bool too_large = false;
+  bool corrupt = false;
+
+  void begin_body() {
+    body_started = true;
+    const std::string* coding = reply.header("content-encoding");
+    if (coding) {
+      const std::string_view c = trim_ows(*coding);
+      if (equals_ignoring_ascii_case(c, "gzip") || equals_ignoring_ascii_case(c, "x-gzip")) {
+        gzip = std::make_unique<GzipDecoder>();
+        return;
+      }
+    }
+    // Size the buffer once when the length is announced, so a large body is never copied
+    // while growing.
+    if (const std::string* length = reply.header("content-length")) {
+      const std::string_view text = trim_ows(*length);
+      unsigned long long n = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+      if (ec == std::errc() && end == text.data() + text.size()) {
+        reply.body.reserve(static_cast<std::size_t>(
+            std::min<unsigned long long>(n, static_cast<unsigned long long>(limit) + 1)));
+      }
+    }
+  }
+
+  bool take(const char* data, std::size_t size) {
+    if (!body_started) begin_body();
+    if (gzip) {
+      switch (gzip->feed(data, size, reply.body, limit)) {
+        case GzipDecoder::Outcome::ok:
+          return true;
+        case GzipDecoder::Outcome::too_large:
+          too_large = true;
+          return false;
+        case GzipDecoder::Outcome::corrupt:
+          corrupt = true;
+          return false;
+      }
+    }
+    if (reply.body.size() + size > limit) {
+      too_large = true;
+      return false;
+    }
+    reply.body.append(data, size);
+    return true;
+  }
+
+  void header_line(std::string_view line) {
+    if (line.starts_with("HTTP/")) {
+      // A new head: an interim 1xx head before it is forgotten.
+      reply.headers.clear();
+      head_complete = false;
+      return;
+    }
+    const std::string_view trimmed = trim_ows(line);
+    if (trimmed.empty()) {
+      head_complete = true;
+      return;
+    }
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return;
+    reply.headers.push_back(
+        {std::string(line.substr(0, colon)), std::string(trim_ows(line.substr(colon + 1)))});
+  }
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto* exchange = static_cast<Exchange*>(user);
+  const std::size_t n = size * count;
+  return exchange->take(data, n) ? n : 0;
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto* exchange = static_cast<Exchange*>(user);
+  const std::size_t n = size * count;
+  exchange->header_line(std::string_view(data, n));
+  return n;
+}
+
+HttpErrorKind kind_of(CURLcode code) {
+  switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return HttpErrorKind::refused_address;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return HttpErrorKind::name_lookup;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+      return HttpErrorKind::connection;
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpErrorKind::timed_out;
+    case CURLE_PARTIAL_FILE:
+      return HttpErrorKind::body_interrupted;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP2:
+    case CURLE_BAD_CONTENT_ENCODING:
+      return HttpErrorKind::bad_reply;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_USE_SSL_FAILED:
+      return HttpErrorKind::tls;
+    default:
+      return HttpErrorKind::internal;
+  }
+}
+
+class CurlHttpClient final : public HttpClient {
+ public:
+  explicit CurlHttpClient(HttpClientOptions options) : options_(options) { initialise_curl_once(); }
+
+  Result<HttpReply, HttpError> send(const HttpRequest& request) const override {
+    if (!address_allowed(request.url, options_.allow_loopback_http))
+      return Failure{HttpError{HttpErrorKind::refused_address}};
+    if (!is_token(request.method)) return Failure{HttpError{HttpErrorKind::refused_header}};
+
+    CurlList headers;
+    bool has_content_type = false;
+    for (const HttpHeader& h : request.headers) {
+      if (!is_token(h.name) || !is_field_value(h.value))
+        return Failure{HttpError{HttpErrorKind::refused_header}};
+      if (equals_ignoring_ascii_case(h.name, "content-type")) has_content_type = true;
+      // "Name;" is how curl is told to send a header with an empty value.
+      if (!headers.append(h.value.empty() ? h.name + ";" : h.name + ": " + h.value))
+        return Failure{HttpError{HttpErrorKind::internal}};
+    }
+    // curl would otherwise add a form content type to every body and wait for 100-continue.
+    if (request.body && !has_content_type && !headers.append("Content-Type:"))
+      return Failure{HttpError{HttpErrorKind::internal}};
+    if (!headers.append("Expect:") || !headers.append("accept-encoding: gzip"))
+      return Failure{HttpError{HttpErrorKind::internal}};
+
+    CurlEasy easy;
+    if (!easy.handle) return Failure{HttpError{HttpErrorKind::internal}};
+    CURL* h = easy.handle;
+    Exchange exchange(options_.body_limit);
+    const std::string_view roots = builtin_root_certificates_pem();
+    curl_blob blob{const_cast<char*>(roots.data()), roots.size(), CURL_BLOB_NOCOPY};
+
+    bool set_ok = true;
+    auto set = [&](CURLoption option, auto value) {
+      set_ok = set_ok && curl_easy_setopt(h, option, value) == CURLE_OK;
+    };
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_URL, request.url.c_str());
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    set(CURLOPT_PROXY, "");
+    set(CURLOPT_NOPROXY, "*");
+    set(CURLOPT_FORBID_REUSE, 1L);
+    set(CURLOPT_TIMEOUT_MS, static_cast<long>(options_.overall_timeout.count()));
+    set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
+    set(CURLOPT_USERAGENT, http_user_agent().data());
+    set(CURLOPT_HTTPHEADER, headers.list);
+    set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    if (request.body) {
+      set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+      set(CURLOPT_POSTFIELDS, request.body->data());
+    } else {
+      set(CURLOPT_HTTPGET, 1L);
+    }
+    // Only the built-in roots: no system bundle, no system directory.
+    set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+    set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    set(CURLOPT_CAINFO_BLOB, &blob);
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    set(CURLOPT_WRITEFUNCTION, &on_body);
+    set(CURLOPT_WRITEDATA, &exchange);
+    set(CURLOPT_HEADERFUNCTION, &on_header);
+    set(CURLOPT_HEADERDATA, &exchange);
+    if (!set_ok) return Failure{HttpError{HttpErrorKind::internal}};
+
+    const CURLcode code = curl_easy_perform(h);
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    const bool head = exchange.head_complete && status >= 200;
+    if (code != CURLE_OK) {
+      HttpErrorKind kind = kind_of(code);
+      if (exchange.too_large) kind = HttpErrorKind::too_large;
+      if (exchange.corrupt) kind = HttpErrorKind::bad_reply;
+      return Failure{HttpError{kind, head}};
+    }
+    if (!head) return Failure{HttpError{HttpErrorKind::bad_reply, false}};
+    if (exchange.gzip && exchange.body_started && !exchange.gzip->complete())
+      return Failure{HttpError{HttpErrorKind::body_interrupted, true}};
+    exchange.reply.status = static_cast<int>(status);
+    return std::move(exchange.reply);
+  }
+
+ private:
+  HttpClientOptions options_;
+};
+
+}  // namespace
+
+const std::string* HttpReply::header(std::string_view name) const {
+  for (const HttpHeader& h : headers) {
+    if (equals_ignoring_ascii_case(h.name, name)) return &h.value;
+  }
+  return nullptr;
+}
+
+std::string_view http_error_kind_name(HttpErrorKind kind) {
+  switch (kind) {
+    case HttpErrorKind::refused_address:
+      return "refused_address";
+    case HttpErrorKind::refused_header:
+      return "refused_header";
+    case HttpErrorKind::name_lookup:
+      return "name_lookup";
+    case HttpErrorKind::connection:
+      return "connection";
+    case HttpErrorKind::tls:
+      return "tls";
+    case HttpErrorKind::timed_out:
+      return "timed_out";
+    case HttpErrorKind::too_large:
+      return "too_large";
+    case HttpErrorKind::bad_reply:
+      return "bad_reply";
+    case HttpErrorKind::body_interrupted:
+      return "body_interrupted";
+    case HttpErrorKind::internal:
+      return "internal";
+  }
+  return "internal";
+}
+
+std::string_view http_user_agent() {
+  return "Quorvane-Desktop/" QUORVANE_VERSION;
+}
+
+std::unique_ptr<HttpClient> make_http_client(HttpClientOptions options) {
+  return std::make_unique<CurlHttpClient>(options);
+}
+
+std::shared_ptr<HttpClient> make_token_endpoint_client(std::chrono::milliseconds overall_timeout) {
+  HttpClientOptions options;
+  options.overall_timeout = overall_timeout;
+  options.connect_timeout = overall_timeout;
+  // Token replies are small; a larger body counts as unreadable.
+  options.body_limit = std::size_t{1} << 20;
+  return make_http_client(options);
+}
+
+std::unique_ptr<HttpClient> make_api_request_client(std::chrono::milliseconds overall_timeout,
+                                                    std::chrono::milliseconds connect_timeout) {
+  HttpClientOptions options;
+  options.overall_timeout = overall_timeout;
+  options.connect_timeout = connect_timeout;
+  options.body_limit = std::size_t{32} << 20;
+  return make_http_client(options);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/result.h"
+
+namespace quorvane {
+
+struct HttpHeader {
+  std::string name;
+  std::string value;
+};
+
+// One exchange. Headers are sent in list order exactly as written (names and values untouched);
+// the client adds only Host, its user agent, "Accept: */*" when no accept header is given,
+// "accept-encoding: gzip" and the length of a body.
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  std::vector<HttpHeader> headers;
+  std::optional<std::string> body;  // none: no body at all; "" is a body of length 0
+};
+
+struct HttpReply {
+  int status = 0;
+  std::vector<HttpHeader> headers;  // of the final reply head, in arrival order
+  std::string body;                 // gzip already decoded; other codings as received
+
+  // The value of the first header of that name (compared without regard to ASCII case).
+  const std::string* header(std::string_view name) const;
+};
+
+enum class HttpErrorKind {
+  refused_address,  // not a usable address, a scheme other than https, or http to a non-loopback
+                    // host
+  refused_header,   // a header name or value that would change the shape of the request
+  name_lookup,
+  connection,
+  tls,
+  timed_out,
+  too_large,         // the decoded body went over the limit
+  bad_reply,         // malformed reply head or undecodable gzip body
+  body_interrupted,  // the connection ended before the announced body was complete
+  internal,
+};
+
+struct HttpError {
+  HttpErrorKind kind = HttpErrorKind::internal;
+  bool reply_head_received = false;
+};
+
+std::string_view http_error_kind_name(HttpErrorKind kind);
+
+struct HttpClientOptions {
+  std::chrono::milliseconds overall_timeout{30'000};  // the whole exchange, body included
+  std::chrono::milliseconds connect_timeout{30'000};  // one connection attempt
+  // Largest accepted body, counted after gzip decoding; one byte more fails with too_large.
+  std::size_t body_limit = std::size_t{32} << 20;
+  // Plain http only to "localhost" and "127.0.0.1", the hosts the configuration accepts for it.
+  bool allow_loopback_http = true;
+};
+
+// A blocking HTTP/1.1 client: no redirects (a 3xx is the reply), no proxy, no cookies, no
+// connection shared between calls, TLS verified only against the roots built into the program.
+// send() may be called from several threads at once.
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  virtual Result<HttpReply, HttpError> send(const HttpRequest& request) const = 0;
+};
+
+std::unique_ptr<HttpClient> make_http_client(HttpClientOptions options);
+
+// The client shared by every call to the sign-in issuer's token endpoints.
+std::shared_ptr<HttpClient> make_token_endpoint_client(
+    std::chrono::milliseconds overall_timeout = std::chrono::seconds(15));
+
+// A fresh client for one service request.
+std::unique_ptr<HttpClient> make_api_request_client(
+    std::chrono::milliseconds overall_timeout = std::chrono::seconds(30),
+    std::chrono::milliseconds connect_timeout = std::chrono::seconds(30));
+
+// The user agent the client sends with every request.
+std::string_view http_user_agent();
+
+}  // namespace quorvane

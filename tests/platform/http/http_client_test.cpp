@@ -1,0 +1,219 @@
+#include "platform/http/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/platform/http/gzip_test_data.h"
+#include "tests/support/loopback_http_server.h"
+
+namespace quorvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LoopbackHttpServer;
+using testing::ReceivedRequest;
+using testing::ReplyWriter;
+
+HttpClientOptions short_options() {
+  HttpClientOptions options;
+  options.overall_timeout = 2s;
+  options.connect_timeout = 2s;
+  options.body_limit = 1000;
+  return options;
+}
+
+LoopbackHttpServer::Handler answer(int status,
+                                   std::vector<std::pair<std::string, std::string>> headers,
+                                   std::string body) {
+  return [=](const ReceivedRequest&, ReplyWriter& out) { out.reply(status, headers, body); };
+}
+
+TEST(HttpClient, SendsTheRequestAsWritten) {
+  LoopbackHttpServer server(answer(200, {}, "ok"));
+  auto client = make_http_client(short_options());
+
+  HttpRequest with_body{
+      "PATCH",
+      server.base_url() + "/v1/items?x=1",
+      {{"Authorization", "Bearer abc"}, {"x-a", "1"}, {"x-a", "2"}, {"x-empty", ""}},
+      std::string("{\"a\":1}")};
+  ASSERT_TRUE(client->send(with_body).ok());
+  HttpRequest empty_body{"POST", server.base_url() + "/", {}, std::string()};
+  ASSERT_TRUE(client->send(empty_body).ok());
+  HttpRequest no_body{
+      "PUT", server.base_url() + "/", {{"Accept", "application/json"}}, std::nullopt};
+  ASSERT_TRUE(client->send(no_body).ok());
+
+  const auto seen = server.requests();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].method, "PATCH");
+  EXPECT_EQ(seen[0].target, "/v1/items?x=1");
+  EXPECT_NE(seen[0].head.find("\r\nAuthorization: Bearer abc\r\n"), std::string::npos);
+  EXPECT_EQ(seen[0].values("x-a"), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(seen[0].values("x-empty"), std::vector<std::string>{""});
+  EXPECT_EQ(seen[0].body, "{\"a\":1}");
+  EXPECT_EQ(seen[0].values("accept"), std::vector<std::string>{"*/*"});
+  EXPECT_EQ(seen[0].values("accept-encoding"), std::vector<std::string>{"gzip"});
+  EXPECT_EQ(seen[0].values("user-agent"), std::vector<std::string>{std::string(http_user_agent())});
+  // No content type of the client's own and no 100-continue wait.
+  EXPECT_FALSE(seen[0].has("content-type"));
+  EXPECT_FALSE(seen[0].has("expect"));
+
+  EXPECT_EQ(seen[1].values("content-length"), std::vector<std::string>{"0"});
+  EXPECT_EQ(seen[1].body, "");
+
+  EXPECT_EQ(seen[2].method, "PUT");
+  EXPECT_FALSE(seen[2].has("content-length"));
+  EXPECT_FALSE(seen[2].has("transfer-encoding"));
+  EXPECT_EQ(seen[2].values("accept"), std::vector<std::string>{"application/json"});
+}
+
+TEST(HttpClient, AnyStatusIsAReplyAndRedirectsAreNotFollowed) {
+  for (int status : {200, 204, 302, 404, 500}) {
+    LoopbackHttpServer server(answer(
+        status,
+        {{"Location", "/elsewhere"}, {"Content-Type", "text/plain"}, {"content-type", "second"}},
+        status == 204 ? "" : "body"));
+    auto reply = make_http_client(short_options())->send({"GET", server.base_url() + "/", {}, {}});
+    ASSERT_TRUE(reply.ok()) << status;
+    EXPECT_EQ(reply->status, status);
+    EXPECT_EQ(reply->body, status == 204 ? "" : "body");
+    ASSERT_NE(reply->header("CONTENT-TYPE"), nullptr);
+    EXPECT_EQ(*reply->header("CONTENT-TYPE"), "text/plain");
+    EXPECT_EQ(server.requests().size(), 1u) << "followed a redirect";
+  }
+}
+
+TEST(HttpClient, BodyLimitCountsDecodedBytes) {
+  struct Case {
+    const char* name;
+    std::string body;
+    bool gzip;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {"at the limit", std::string(1000, 'a'), false, true},
+      {"one byte over", std::string(1001, 'a'), false, false},
+      {"gzip at the limit", std::string(1000, 'b'), true, true},
+      {"gzip small on the wire, over when decoded", std::string(1001, 'b'), true, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, std::string>> headers;
+    if (c.gzip) headers.push_back({"Content-Encoding", "gzip"});
+    LoopbackHttpServer server(answer(200, headers, c.gzip ? testing::gzip(c.body) : c.body));
+    auto reply = make_http_client(short_options())->send({"GET", server.base_url() + "/", {}, {}});
+    ASSERT_EQ(reply.ok(), c.ok) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(reply->body, c.body) << c.name;
+    } else {
+      EXPECT_EQ(reply.error().kind, HttpErrorKind::too_large) << c.name;
+      EXPECT_TRUE(reply.error().reply_head_received) << c.name;
+    }
+  }
+}
+
+TEST(HttpClient, OtherContentCodingsPassThrough) {
+  LoopbackHttpServer server(answer(200, {{"Content-Encoding", "br"}}, "\x0b\x02\x80raw"));
+  auto reply = make_http_client(short_options())->send({"GET", server.base_url() + "/", {}, {}});
+  ASSERT_TRUE(reply.ok());
+  EXPECT_EQ(reply->body, "\x0b\x02\x80raw");
+}
+
+TEST(HttpClient, BrokenBodies) {
+  struct Case {
+    const char* name;
+    std::string raw;
+    bool close;  // close the connection, else stall until the client gives up
+    HttpErrorKind kind;
+  };
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n";
+  const std::string gzip_head =
+      "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nConnection: close\r\n\r\n";
+  const std::string packed = testing::gzip(std::string(500, 'x'));
+  const std::vector<Case> cases = {
+      {"closed before the announced length", head + "0123456789", true,
+       HttpErrorKind::body_interrupted},
+      {"stalled in the middle", head + "0123456789", false, HttpErrorKind::timed_out},
+      {"truncated gzip", gzip_head + packed.substr(0, packed.size() / 2), true,
+       HttpErrorKind::body_interrupted},
+      {"corrupt gzip", gzip_head + "definitely not gzip", true, HttpErrorKind::bad_reply},
+  };
+  for (const Case& c : cases) {
+    std::atomic<bool> release{false};
+    LoopbackHttpServer server([&](const ReceivedRequest&, ReplyWriter& out) {
+      out.write(c.raw);
+      while (!c.close && !release.load()) std::this_thread::sleep_for(10ms);
+    });
+    HttpClientOptions options = short_options();
+    options.overall_timeout = 300ms;
+    const auto started = std::chrono::steady_clock::now();
+    auto reply = make_http_client(options)->send({"GET", server.base_url() + "/", {}, {}});
+    release.store(true);
+    ASSERT_FALSE(reply.ok()) << c.name;
+    EXPECT_EQ(reply.error().kind, c.kind)
+        << c.name << ": " << http_error_kind_name(reply.error().kind);
+    EXPECT_TRUE(reply.error().reply_head_received) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << c.name;
+  }
+}
+
+TEST(HttpClient, RefusesBeforeConnecting) {
+  LoopbackHttpServer server(answer(200, {}, "ok"));
+  const std::string port = std::to_string(server.port());
+  struct Case {
+    std::string url;
+    HttpHeader header;
+    HttpErrorKind kind;
+  };
+  const std::vector<Case> cases = {
+      {"http://example.com:" + port + "/", {"a", "b"}, HttpErrorKind::refused_address},
+      {"http://[::1]:" + port + "/", {"a", "b"}, HttpErrorKind::refused_address},
+      {"ftp://127.0.0.1:" + port + "/", {"a", "b"}, HttpErrorKind::refused_address},
+      {"file:///etc/passwd", {"a", "b"}, HttpErrorKind::refused_address},
+      {"no address", {"a", "b"}, HttpErrorKind::refused_address},
+      {"http://127.0.0.1:" + port + "/",
+       {"x-a", "1\r\nx-injected: 1"},
+       HttpErrorKind::refused_header},
+      {"http://127.0.0.1:" + port + "/", {"x-a\r\nb", "1"}, HttpErrorKind::refused_header},
+      {"http://127.0.0.1:" + port + "/", {"", "1"}, HttpErrorKind::refused_header},
+  };
+  for (const Case& c : cases) {
+    auto reply = make_http_client(short_options())->send({"GET", c.url, {c.header}, {}});
+    ASSERT_FALSE(reply.ok()) << c.url;
+    EXPECT_EQ(reply.error().kind, c.kind) << c.url;
+    EXPECT_FALSE(reply.error().reply_head_received);
+  }
+  EXPECT_EQ(server.connection_count(), 0u);
+
+  // Both loopback names the configuration accepts for plain http work.
+  for (const std::string host : {"127.0.0.1", "localhost", "LOCALHOST"}) {
+    auto reply = make_http_client(short_options())
+                     ->send({"GET", "http://" + host + ":" + port + "/", {}, {}});
+    EXPECT_TRUE(reply.ok()) << host;
+  }
+}
+
+TEST(HttpClient, ConnectionRefused) {
+  std::uint16_t closed_port;
+  {
+    LoopbackHttpServer server(answer(200, {}, ""));
+    closed_port = server.port();
+  }
+  auto reply = make_http_client(short_options())
+                   ->send({"GET", "http://127.0.0.1:" + std::to_string(closed_port) + "/", {}, {}});
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error().kind, HttpErrorKind::connection);
+}
+
+TEST(HttpClient, MalformedReplyHead) {
+  LoopbackHttpServer server(
+      [](const ReceivedRequest&, ReplyWriter& out) { out.write("this is not http\r\n\r\n"); });
+  auto reply = make_http_client(short_options())->send({"GET", server.base_url() + "/", {}, {}});
+  ASSERT_FALSE(reply.ok());
+  EXPECT_FALSE(reply.error().reply_head_received);
+}
+
+}  // namespace
+}  // namespace quorvane
