@@ -1,0 +1,94 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "src/shell/guarded.h"
+#include "src/shell/oauth_config.h"
+#include "src/shell/poisonable_mutex.h"
+
+namespace quorvane {
+
+class HttpClient;  // platform/http/http_client.h
+class TokenCache;  // src/signin/token_cache.h
+
+// Memo of the one silent restore of a run.
+struct AutomaticRestore {
+  bool attempted = false;
+  bool succeeded = false;
+};
+
+// What start-up resolved; everything else in AppState starts empty, free or false.
+struct StartupValues {
+  std::optional<std::string> api_base_url;
+  std::shared_ptr<const OAuthConfig> oauth;
+  std::shared_ptr<HttpClient> http_agent;
+  std::shared_ptr<TokenCache> token_cache;
+  std::filesystem::path automatic_sign_in_path;
+  std::filesystem::path app_data_dir;
+  bool automatic_sign_in = false;
+  bool background_running = true;
+};
+
+// The one shared state of the native side, built once at start and kept until the process ends.
+//
+// Lock order of the whole program, outermost first; a thread holding a lock only takes locks
+// further down this list:
+//   1. sign_in_lock (only ever tried, never waited for)
+//   2. the token cache's refresh lock
+//   3. credentials_lock
+//   4. exactly one of: the token cache's cached-token lock; automatic_restore (inside which at
+//      most workspace_id or poll_generation); workspace_id; poll_generation.
+// settings_file_lock (private_state_files.h) is always taken alone.
+// No lock is held while waiting on the network, the browser, the keyring or the notification
+// service, except sign_in_lock, the refresh lock and credentials_lock across sign-in's own steps.
+struct AppState {
+  explicit AppState(StartupValues values)
+      : api_base_url(std::move(values.api_base_url)),
+        oauth(std::move(values.oauth)),
+        http_agent(std::move(values.http_agent)),
+        token_cache(std::move(values.token_cache)),
+        automatic_sign_in_path(std::move(values.automatic_sign_in_path)),
+        app_data_dir(std::move(values.app_data_dir)),
+        automatic_sign_in(values.automatic_sign_in),
+        background_running(values.background_running) {}
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  // Fixed for the whole run; read without a lock.
+  const std::optional<std::string> api_base_url;   // no trailing "/" added back
+  const std::shared_ptr<const OAuthConfig> oauth;  // none: sign-in is not configured
+  const std::shared_ptr<HttpClient> http_agent;    // token endpoints; usable from any thread
+
+  // One sign-in, switch of organization or sign-out at a time; try_lock only.
+  PoisonableMutex sign_in_lock;
+  // Held while the stored credentials are replaced or deleted.
+  PoisonableMutex credentials_lock;
+
+  const std::shared_ptr<TokenCache> token_cache;  // guarded by its own locks
+
+  const std::filesystem::path automatic_sign_in_path;
+  const std::filesystem::path app_data_dir;
+
+  Guarded<AutomaticRestore> automatic_restore;
+  // Lower-case UUID text of the current workspace, as the poller last learned it.
+  Guarded<std::optional<std::string>> workspace_id;
+  // The poller's wake counter; poll_wake is used with this lock.
+  Guarded<std::uint64_t> poll_generation;
+  std::condition_variable poll_wake;
+
+  std::atomic<bool> automatic_sign_in;
+  std::atomic<bool> signed_in{false};
+  std::atomic<bool> background_running;
+  std::atomic<bool> quit_requested{false};  // set once, never cleared
+};
+
+// Raises poll_generation by 1 and wakes every waiter on poll_wake.
+void wake_poller(AppState& state);
+
+}  // namespace quorvane

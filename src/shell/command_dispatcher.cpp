@@ -1,0 +1,89 @@
+#include "src/shell/command_dispatcher.h"
+
+#include <utility>
+
+#include "platform/desktop/command_arguments.h"
+
+namespace quorvane {
+
+Result<const nlohmann::json*> CommandCall::read(std::string_view key) const {
+  return desktop::read_argument(name_, args_, key);
+}
+
+Result<bool> CommandCall::read_boolean(std::string_view key) const {
+  return desktop::read_boolean_argument(name_, args_, key);
+}
+
+Result<std::string> CommandCall::read_text(std::string_view key) const {
+  return desktop::read_text_argument(name_, args_, key);
+}
+
+bool CommandTable::add(std::string name, CommandMode mode, CommandFunction handler) {
+  return entries_.emplace(std::move(name), Entry{mode, std::move(handler)}).second;
+}
+
+const CommandTable::Entry* CommandTable::find(std::string_view name) const {
+  auto found = entries_.find(name);
+  return found == entries_.end() ? nullptr : &found->second;
+}
+
+namespace {
+
+void run_handler(const CommandFunction& handler, CommandCall call) {
+  desktop::CommandResponder responder = call.responder();
+  handler(std::move(call));
+  // Does nothing when the handler answered, which it always should.
+  responder.reject(kCommandNotAnswered);
+}
+
+}  // namespace
+
+CommandDispatcher::CommandDispatcher(CommandTable table, BlockingPool& pool)
+    : table_(std::move(table)), pool_(pool), command_thread_("quorvane-command") {}
+
+CommandDispatcher::~CommandDispatcher() = default;
+
+void CommandDispatcher::attach(std::shared_ptr<desktop::AppHandle> app) {
+  std::lock_guard lock(app_mutex_);
+  app_ = std::move(app);
+}
+
+void CommandDispatcher::dispatch_command(const std::string& name, const nlohmann::json& args,
+                                         desktop::CommandResponder responder) {
+  const CommandTable::Entry* entry = table_.find(name);
+  if (entry == nullptr) {
+    responder.reject(desktop::unknown_command_error(name));
+    return;
+  }
+  std::shared_ptr<desktop::AppHandle> app;
+  {
+    std::lock_guard lock(app_mutex_);
+    app = app_;
+  }
+  if (!app) {
+    // Only a start-up that registered commands but never attached the application comes here.
+    responder.reject(kCommandNotStarted);
+    return;
+  }
+  CommandCall call(name, args, responder, std::move(app));
+  if (entry->mode == CommandMode::synchronous) {
+    command_thread_.post([entry, call = std::move(call)]() mutable {
+      run_handler(entry->handler, std::move(call));
+    });
+    return;
+  }
+  // The job owns a copy of the handler: it may outlive this dispatcher.
+  Status started = pool_.submit([handler = entry->handler, call = std::move(call)]() mutable {
+    run_handler(handler, std::move(call));
+  });
+  if (!started) responder.reject(kCommandNotStarted);
+}
+
+desktop::CommandHandler CommandDispatcher::handler() {
+  return [this](const std::string& name, const nlohmann::json& args,
+                desktop::CommandResponder responder) {
+    dispatch_command(name, args, std::move(responder));
+  };
+}
+
+}  // namespace quorvane

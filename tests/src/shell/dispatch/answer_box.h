@@ -1,0 +1,88 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/command_responder.h"
+
+namespace quorvane::testing {
+
+// Collects the answers of command calls; each responder() is one call.
+class AnswerBox {
+ public:
+  struct Answer {
+    bool ok = false;
+    std::string payload;  // JSON text, or the error string
+  };
+
+  desktop::CommandResponder responder(int call = 0) {
+    return desktop::CommandResponder([this, call](bool ok, std::string payload) {
+      std::lock_guard lock(mutex_);
+      answers_.push_back({call, {ok, std::move(payload)}});
+      cv_.notify_all();
+    });
+  }
+
+  // The answer of this call, waiting for it (bounded, so a lost answer fails instead of hanging).
+  std::optional<Answer> wait(int call = 0) {
+    std::unique_lock lock(mutex_);
+    std::optional<Answer> found;
+    cv_.wait_for(lock, std::chrono::seconds(30), [&] { return (found = find(call)).has_value(); });
+    return found;
+  }
+
+  // The answer of this call if it came already.
+  std::optional<Answer> peek(int call = 0) {
+    std::lock_guard lock(mutex_);
+    return find(call);
+  }
+
+  // Call numbers in the order their answers came.
+  std::vector<int> order() {
+    std::lock_guard lock(mutex_);
+    std::vector<int> calls;
+    for (const auto& a : answers_) calls.push_back(a.call);
+    return calls;
+  }
+
+ private:
+  struct Entry {
+    int call;
+    Answer answer;
+  };
+  std::optional<Answer> find(int call) const {
+    for (const auto& a : answers_) {
+      if (a.call == call) return a.answer;
+    }
+    return std::nullopt;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<Entry> answers_;
+};
+
+// A one-way gate threads wait on (bounded).
+class Gate {
+ public:
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    cv_.notify_all();
+  }
+  bool wait() {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::seconds(30), [&] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool open_ = false;
+};
+
+}  // namespace quorvane::testing
