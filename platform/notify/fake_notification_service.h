@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,7 +29,7 @@ class FakeNotificationService final : public NotificationService {
   ServerAvailability availability(bool request) override {
     std::lock_guard lock(mutex_);
     (request ? requests_ : queries_) += 1;
-    return availability_;
+    return request ? request_availability_ : availability_;
   }
 
   void click(const ClickReport& report) {
@@ -40,9 +41,12 @@ class FakeNotificationService final : public NotificationService {
     for (const auto& listener : listeners) listener(report);
   }
 
-  void set_availability(ServerAvailability a) {
+  // What a query and what a request answer (the same unless told otherwise).
+  void set_availability(ServerAvailability query,
+                        std::optional<ServerAvailability> request = std::nullopt) {
     std::lock_guard lock(mutex_);
-    availability_ = a;
+    availability_ = query;
+    request_availability_ = request.value_or(query);
   }
   void set_refuse_banners(bool refuse) {
     std::lock_guard lock(mutex_);
@@ -74,6 +78,7 @@ class FakeNotificationService final : public NotificationService {
   std::vector<ClickListener> listeners_;
   std::vector<Banner> shown_;
   ServerAvailability availability_ = ServerAvailability::granted;
+  ServerAvailability request_availability_ = ServerAvailability::granted;
   bool refuse_banners_ = false;
   int show_calls_ = 0;
   int queries_ = 0;
