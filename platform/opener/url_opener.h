@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/base/result.h"
+
+namespace quorvane {
+
+// Hands an address to the desktop's default handler for its scheme. Succeeds once the handler
+// has been launched; it never waits for the browser to exit.
+class UrlOpener {
+ public:
+  virtual ~UrlOpener() = default;
+  virtual Status open_url(const std::string& url) = 0;
+};
+
+// The desktop's default handler, through GLib.
+std::shared_ptr<UrlOpener> system_url_opener();
+
+// Opens through system_url_opener().
+Status open_url(const std::string& url);
+
+}  // namespace quorvane
