@@ -1,13 +1,15 @@
 #include "src/lib/run.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <iostream>
+
+#include "src/lib/built_in_defaults.h"
+#include "src/lib/run_application.h"
+#include "src/lib/start_up.h"
 
 namespace quorvane {
 
 void run() {
-  std::fputs("Quorvane: start-up is not wired yet.\n", stderr);
-  std::exit(0);
+  run_application(start_up(built_in_defaults(), std::cerr));
 }
 
 }  // namespace quorvane

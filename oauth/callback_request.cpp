@@ -1,0 +1,188 @@
+#include "oauth/callback_request.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/base/text.h"
+
+namespace quorvane {
+namespace {
+
+constexpr std::string_view kHeadEnd = "\r\n\r\n";
+constexpr std::string_view kCallbackPath = "/callback";
+constexpr std::size_t kMaxCodeBytes = 2048;
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void append_replacement(std::string& out) {
+  out += "\xEF\xBF\xBD";
+}
+
+// UTF-8 decoding with replacement, one U+FFFD per maximal invalid subpart, as browsers decode.
+std::string utf8_with_replacement(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(bytes[k]); };
+  while (i < n) {
+    std::uint8_t b = byte(i);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    std::size_t needed;
+    std::uint8_t lower = 0x80, upper = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+      needed = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      needed = 2;
+      if (b == 0xE0) lower = 0xA0;
+      if (b == 0xED) upper = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      needed = 3;
+      if (b == 0xF0) lower = 0x90;
+      if (b == 0xF4) upper = 0x8F;
+    } else {
+      append_replacement(out);
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    std::size_t seen = 0;
+    while (seen < needed && j < n) {
+      std::uint8_t c = byte(j);
+      if (c < lower || c > upper) break;
+      lower = 0x80;
+      upper = 0xBF;
+      ++seen;
+      ++j;
+    }
+    if (seen == needed) {
+      out.append(bytes.substr(i, j - i));
+    } else {
+      append_replacement(out);
+    }
+    i = j;
+  }
+  return out;
+}
+
+std::vector<std::string_view> split_at_white_space(std::string_view valid_utf8) {
+  std::vector<std::string_view> words;
+  std::size_t pos = 0, start = 0;
+  bool in_word = false;
+  while (pos < valid_utf8.size()) {
+    std::size_t here = pos;
+    char32_t c = next_code_point(valid_utf8, pos);
+    if (is_white_space(c)) {
+      if (in_word) words.push_back(valid_utf8.substr(start, here - start));
+      in_word = false;
+    } else if (!in_word) {
+      in_word = true;
+      start = here;
+    }
+  }
+  if (in_word) words.push_back(valid_utf8.substr(start));
+  return words;
+}
+
+Result<std::string, SignInError> decide(std::string_view query, std::string_view expected_state) {
+  std::optional<std::string> code, state, error;
+  bool repeated = false;
+  std::size_t start = 0;
+  while (start <= query.size()) {
+    std::size_t end = query.find('&', start);
+    if (end == std::string_view::npos) end = query.size();
+    std::string_view piece = query.substr(start, end - start);
+    start = end + 1;
+    if (piece.empty()) continue;
+    std::size_t eq = piece.find('=');
+    std::string name = decode_form_component(piece.substr(0, eq));
+    std::string value =
+        eq == std::string_view::npos ? std::string() : decode_form_component(piece.substr(eq + 1));
+    std::optional<std::string>* slot = name == "code"    ? &code
+                                       : name == "state" ? &state
+                                       : name == "error" ? &error
+                                                         : nullptr;
+    if (slot == nullptr) continue;
+    if (slot->has_value()) {
+      repeated = true;
+    } else {
+      *slot = std::move(value);
+    }
+  }
+  if (repeated) return Failure{SignInError::callback_invalid};
+  if (error) {
+    return Failure{*error == "access_denied" ? SignInError::cancelled
+                                             : SignInError::callback_invalid};
+  }
+  if (!code || !state) return Failure{SignInError::callback_invalid};
+  if (code->empty() || code->size() > kMaxCodeBytes || has_space_or_control(*code))
+    return Failure{SignInError::callback_invalid};
+  if (!constant_time_equal(expected_state, *state)) return Failure{SignInError::state_mismatch};
+  return std::move(*code);
+}
+
+}  // namespace
+
+std::string decode_form_component(std::string_view encoded) {
+  std::string bytes;
+  bytes.reserve(encoded.size());
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    char c = encoded[i];
+    if (c == '+') {
+      bytes += ' ';
+    } else if (c == '%' && i + 2 < encoded.size() && hex_value(encoded[i + 1]) >= 0 &&
+               hex_value(encoded[i + 2]) >= 0) {
+      bytes += static_cast<char>(hex_value(encoded[i + 1]) * 16 + hex_value(encoded[i + 2]));
+      i += 2;
+    } else {
+      bytes += c;
+    }
+  }
+  return utf8_with_replacement(bytes);
+}
+
+bool constant_time_equal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  volatile unsigned char accumulated = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    accumulated = accumulated | static_cast<unsigned char>(a[i] ^ b[i]);
+  }
+  return accumulated == 0;
+}
+
+CallbackDecision judge_callback_request(std::string_view received,
+                                        std::string_view expected_state) {
+  CallbackDecision decision;
+  if (received.size() < 4 || received.find(kHeadEnd) == std::string_view::npos) return decision;
+  if (!is_valid_utf8(received)) return decision;
+
+  decision.action = CallbackDecision::Action::answer_page;
+  std::string_view line = received.substr(0, received.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  auto words = split_at_white_space(line);
+  if (words.size() < 2 || words[0] != "GET") return decision;
+  std::string_view target = words[1];
+  std::string_view query;
+  if (target == kCallbackPath) {
+    query = {};
+  } else if (target.size() > kCallbackPath.size() && target.substr(0, 9) == kCallbackPath &&
+             target[9] == '?') {
+    query = target.substr(10);
+  } else {
+    return decision;
+  }
+  decision.action = CallbackDecision::Action::finish;
+  decision.outcome = decide(query, expected_state);
+  return decision;
+}
+
+}  // namespace quorvane

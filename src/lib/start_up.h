@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+#include "src/shell/app_state.h"
+#include "src/shell/configuration.h"
+
+namespace quorvane {
+
+// "<home>/Library/Application Support/io.quorvane.app", home by the home-directory rule.
+std::filesystem::path application_data_directory();
+
+// Everything start-up does before the framework takes over: resolves and validates the
+// configuration (a failure is one line on `errors`), reads the two markers, and builds the
+// token-endpoint client, the empty token cache and the state. Writes nothing to disk.
+std::shared_ptr<AppState> start_up(const BuiltInDefaults& defaults, std::ostream& errors);
+
+}  // namespace quorvane

@@ -1,0 +1,222 @@
+#include "src/shell/request_executor.h"
+
+#include <algorithm>
+#include <new>
+
+#include "platform/base/text.h"
+#include "platform/desktop/command_arguments.h"
+#include "platform/encoding/base64.h"
+#include "platform/http/http_client.h"
+#include "src/shell/app_state.h"
+
+namespace quorvane {
+namespace {
+
+char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+char ascii_upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+bool is_forwarded_header(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = ascii_lower(c);
+  return lower == "accept" || lower == "content-type" || lower == "authorization" ||
+         lower == "x-quorvane-request" || lower == "x-tk-visitor" || lower == "x-tk-session";
+}
+
+bool is_under_base(std::string_view url, std::string_view base) {
+  return url == base ||
+         (url.size() > base.size() && url.starts_with(base) && url[base.size()] == '/');
+}
+
+// Exact spellings that appear more than once keep the later value in the earlier place; "x-"
+// headers may legitimately repeat and are all sent.
+std::vector<HttpHeader> forwarded_headers(std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::vector<HttpHeader> out;
+  for (auto& [name, value] : pairs) {
+    if (!is_forwarded_header(name)) continue;
+    const bool repeatable = name.size() >= 2 && ascii_lower(name[0]) == 'x' && name[1] == '-';
+    if (!repeatable) {
+      auto same =
+          std::find_if(out.begin(), out.end(), [&](const HttpHeader& h) { return h.name == name; });
+      if (same != out.end()) {
+        same->value = std::move(value);
+        continue;
+      }
+    }
+    out.push_back({std::move(name), std::move(value)});
+  }
+  return out;
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20) {
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
+}
+
+Result<std::string> read_pair_text(std::string_view command, const nlohmann::json& value,
+                                   std::string_view what) {
+  if (!value.is_string()) {
+    return Failure{desktop::argument_error(
+        command, "request", std::string(what) + ": " + desktop::type_complaint("a string", value))};
+  }
+  return value.get<std::string>();
+}
+
+}  // namespace
+
+bool is_uuid_text(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < 36; ++i) {
+    const char c = text[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+Result<ApiResponse> execute_api_request(std::string_view api_base_url, ApiRequest request,
+                                        ApiRequestTimeouts timeouts) {
+  // The address is checked first and on the bytes: no parsing that could read it differently.
+  if (!is_under_base(request.url, api_base_url)) return Failure{kApiAddressNotConfigured};
+
+  std::string method = request.method;
+  for (char& c : method) c = ascii_upper(c);
+  if (method != "GET" && method != "PUT" && method != "POST" && method != "PATCH" &&
+      method != "DELETE") {
+    return Failure{kRequestNotSent};
+  }
+
+  HttpRequest http{std::move(method), std::move(request.url), forwarded_headers(request.headers),
+                   std::move(request.body)};
+  const auto client = make_api_request_client(timeouts.overall, timeouts.connect);
+  auto reply = client->send(http);
+  if (!reply) return Failure{kRequestNotSent};
+
+  ApiResponse response;
+  response.status = reply->status;
+  if (const std::string* type = reply->header("content-type"); type && is_valid_utf8(*type)) {
+    response.content_type = *type;
+  }
+  if (const std::string* workspace = reply->header("x-quorvane-workspace");
+      workspace && is_uuid_text(*workspace)) {
+    std::string lower = *workspace;
+    for (char& c : lower) c = ascii_lower(c);
+    response.workspace_id = std::move(lower);
+  }
+  response.body = std::move(reply->body);
+  return response;
+}
+
+std::string api_response_json(const ApiResponse& response) {
+  std::string out;
+  // Sized once: the base64 text is written in place and nothing is copied while growing.
+  out.reserve(64 + response.content_type.size() * 6 + base64_encoded_size(response.body.size()));
+  out += "{\"status\":";
+  out += std::to_string(response.status);
+  out += ",\"contentType\":";
+  append_json_string(out, response.content_type);
+  out += ",\"bodyBase64\":\"";
+  append_base64(out, response.body);
+  out += "\",\"workspaceId\":";
+  if (response.workspace_id) {
+    append_json_string(out, *response.workspace_id);
+  } else {
+    out += "null";
+  }
+  out += '}';
+  return out;
+}
+
+Result<ApiRequest> read_api_request_argument(std::string_view command, const nlohmann::json& args) {
+  auto value = desktop::read_argument(command, args, "request");
+  if (!value) return Failure{value.error()};
+  const nlohmann::json& record = **value;
+  auto complaint = [&](const std::string& text) {
+    return Failure{desktop::argument_error(command, "request", text)};
+  };
+
+  const nlohmann::json* fields[4] = {};
+  static constexpr const char* kNames[4] = {"method", "url", "headers", "body"};
+  if (record.is_object()) {
+    for (int i = 0; i < 4; ++i) {
+      auto found = record.find(kNames[i]);
+      if (found != record.end()) fields[i] = &*found;
+    }
+    for (int i = 0; i < 3; ++i) {
+      if (!fields[i]) return complaint(std::string("missing field `") + kNames[i] + "`");
+    }
+  } else if (record.is_array()) {
+    if (record.size() != 4) {
+      return complaint("expected an array of 4 elements, found " + std::to_string(record.size()));
+    }
+    for (int i = 0; i < 4; ++i) fields[i] = &record[static_cast<std::size_t>(i)];
+  } else {
+    return complaint(desktop::type_complaint("an object", record));
+  }
+
+  ApiRequest request;
+  for (int i = 0; i < 2; ++i) {
+    auto text = read_pair_text(command, *fields[i], kNames[i]);
+    if (!text) return Failure{text.error()};
+    (i == 0 ? request.method : request.url) = std::move(*text);
+  }
+  const nlohmann::json& headers = *fields[2];
+  if (!headers.is_array())
+    return complaint("headers: " + desktop::type_complaint("an array", headers));
+  for (const nlohmann::json& pair : headers) {
+    if (!pair.is_array() || pair.size() != 2) {
+      return complaint("headers: expected a list of two strings");
+    }
+    auto name = read_pair_text(command, pair[0], "header name");
+    if (!name) return Failure{name.error()};
+    auto text = read_pair_text(command, pair[1], "header value");
+    if (!text) return Failure{text.error()};
+    request.headers.emplace_back(std::move(*name), std::move(*text));
+  }
+  if (fields[3] && !fields[3]->is_null()) {
+    auto body = read_pair_text(command, *fields[3], "body");
+    if (!body) return Failure{body.error()};
+    request.body = std::move(*body);
+  }
+  return request;
+}
+
+void api_request(AppState& state, const nlohmann::json& args,
+                 const desktop::CommandResponder& responder, ApiRequestTimeouts timeouts) {
+  auto request = read_api_request_argument("api_request", args);
+  if (!request) return responder.reject(request.error());
+  if (!state.api_base_url) return responder.reject(kApiAddressNotConfigured);
+  const std::string base = *state.api_base_url;
+  try {
+    auto response = execute_api_request(base, std::move(*request), timeouts);
+    if (!response) return responder.reject(response.error());
+    std::string answer = api_response_json(*response);
+    // The body is no longer needed once its base64 is in the answer.
+    response->body = std::string();
+    responder.resolve_json_text(std::move(answer));
+  } catch (const std::bad_alloc&) {
+    responder.reject(kRequestNotSent);
+  }
+}
+
+}  // namespace quorvane

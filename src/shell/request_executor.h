@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/result.h"
+#include "platform/desktop/command_responder.h"
+
+namespace quorvane {
+
+struct AppState;
+
+inline constexpr const char* kApiAddressNotConfigured = "The API address is not configured.";
+inline constexpr const char* kRequestNotSent = "The request could not be sent.";
+inline constexpr std::size_t kApiReplyBodyLimit = std::size_t{32} << 20;
+
+// One service request on behalf of the page or the poller.
+struct ApiRequest {
+  std::string method;
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;  // [name, value], in order
+  std::optional<std::string> body;                           // none: no body
+};
+
+// The reply. The page receives it as JSON text {status, contentType, bodyBase64, workspaceId};
+// here the body is kept as bytes so that its base64 form is written only once, straight into
+// that text (api_response_json), and the poller reads the bytes directly.
+struct ApiResponse {
+  int status = 0;
+  std::string content_type;                 // first content-type header, or ""
+  std::string body;                         // decoded reply body
+  std::optional<std::string> workspace_id;  // lower-case UUID text, or none
+};
+
+struct ApiRequestTimeouts {
+  std::chrono::milliseconds overall{30'000};
+  std::chrono::milliseconds connect{30'000};
+};
+
+// Carries out one request against the API base (`api_base_url`: serialised, without a trailing
+// "/"). Blocking: call it on the blocking pool or on a thread of its own. Fails with
+// kApiAddressNotConfigured or kRequestNotSent; any HTTP status is a reply.
+Result<ApiResponse> execute_api_request(std::string_view api_base_url, ApiRequest request,
+                                        ApiRequestTimeouts timeouts = {});
+
+// The answer text for the page: keys in the order status, contentType, bodyBase64, workspaceId.
+std::string api_response_json(const ApiResponse& response);
+
+// The `request` argument of the api_request command: an object with method, url, headers and an
+// optional body (null or absent: none), or the same four as an array. Gives the channel's
+// argument error otherwise.
+Result<ApiRequest> read_api_request_argument(std::string_view command, const nlohmann::json& args);
+
+// The api_request command. Blocking: the dispatcher runs it on the pool for blocking work.
+void api_request(AppState& state, const nlohmann::json& args,
+                 const desktop::CommandResponder& responder, ApiRequestTimeouts timeouts = {});
+
+// 36 bytes, "-" at 8, 13, 18 and 23, ASCII hex digits (either case) everywhere else.
+bool is_uuid_text(std::string_view text);
+
+}  // namespace quorvane

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/base/result.h"
+#include "src/signin/sign_in_error.h"
+
+namespace quorvane {
+
+class HttpClient;
+
+struct FormReply {
+  std::string body;
+  int status = 0;
+};
+
+// One POST of a form body to a token endpoint. Any HTTP status is a reply; only a missing reply,
+// or an error reply whose body is not UTF-8, is network_failed. A success body that is not UTF-8
+// reads as empty. Nothing is retried or logged.
+Result<FormReply, SignInError> post_form(const HttpClient& client, const std::string& url,
+                                         std::string body);
+
+// The kind named by an error reply's "error" member: "invalid_grant" and "access_denied" are
+// recognised exactly; everything else is `fallback`.
+SignInError classify_oauth_error(std::string_view body, SignInError fallback);
+
+}  // namespace quorvane

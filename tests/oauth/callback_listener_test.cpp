@@ -1,0 +1,203 @@
+#include "oauth/callback_listener.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kState = "Zk3uQ2l-b_Hn5xVjRr8mYc1TfW4gEiPo6dLsKqAS7a0";
+
+// One client connection, from 127.0.0.1 unless told otherwise.
+class Client {
+ public:
+  explicit Client(std::uint16_t port, const char* source = nullptr) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (source) {
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      inet_pton(AF_INET, source, &local.sin_addr);
+      EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    timeval limit{15, 0};  // a guard against a hanging test, not a measurement
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  }
+  ~Client() { ::close(fd_); }
+
+  bool connected() const { return connected_; }
+  void send(const std::string& bytes) {
+    ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+  }
+  // Everything until the listener closes the connection ("" when it closed without answer).
+  std::string read_all() {
+    std::string out;
+    char buf[1024];
+    for (;;) {
+      ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
+std::string callback(const std::string& query) {
+  return "GET /callback?" + query + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\n\r\n";
+}
+
+struct Running {
+  std::uint16_t port;
+  std::future<CallbackResult> result;
+};
+
+Running start(std::chrono::milliseconds timeout = 20s) {
+  auto listener = open_loopback_listener();
+  EXPECT_TRUE(listener.ok());
+  std::uint16_t port = listener->port;
+  auto result =
+      std::async(std::launch::async, [socket = std::move(listener->socket), timeout]() mutable {
+        return wait_for_callback(std::move(socket), kState, timeout);
+      });
+  return {port, std::move(result)};
+}
+
+TEST(CallbackListener, AcceptsTheCallbackAndAnswersThePage) {
+  auto running = start();
+  Client client(running.port);
+  ASSERT_TRUE(client.connected());
+  client.send(callback("code=the-code&state=" + kState));
+  EXPECT_EQ(client.read_all(), callback_page());
+  auto result = running.result.get();
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(*result, "the-code");
+  EXPECT_EQ(callback_page().size(), 210u);
+
+  // The listening socket is closed once the wait ends.
+  Client late(running.port);
+  EXPECT_FALSE(late.connected());
+}
+
+TEST(CallbackListener, ReadsARequestArrivingInSmallPieces) {
+  auto running = start();
+  Client client(running.port);
+  std::string request = callback("state=" + kState + "&code=pieces");
+  for (std::size_t i = 0; i < request.size(); i += 7) {
+    client.send(request.substr(i, 7));
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(client.read_all(), callback_page());
+  auto result = running.result.get();
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(*result, "pieces");
+}
+
+// Connections that must not end the wait; after each, a good callback still succeeds.
+TEST(CallbackListener, WaitGoesOnAfterRefusedOrIgnoredConnections) {
+  auto running = start(60s);
+  {
+    // Another loopback address: closed without any answer.
+    Client other(running.port, "127.0.0.2");
+    ASSERT_TRUE(other.connected());
+    other.send(callback("code=stolen&state=" + kState));
+    EXPECT_EQ(other.read_all(), "");
+  }
+  {
+    // 9000 bytes without a blank line within the first 8192.
+    Client big(running.port);
+    big.send("GET /callback?code=x&state=" + kState +
+             " HTTP/1.1\r\nX-Filler: " + std::string(9000, 'a'));
+    EXPECT_EQ(big.read_all(), "");
+  }
+  {
+    // Says nothing: closed after the 2-second read limit, without an answer.
+    Client silent(running.port);
+    EXPECT_EQ(silent.read_all(), "");
+  }
+  {
+    // Peer gives up half-way.
+    Client quitter(running.port);
+    quitter.send("GET /callback?code=x");
+  }
+  for (const std::string& request :
+       {"POST /callback?code=x&state=" + kState + " HTTP/1.1\r\nContent-Length: 0\r\n\r\n",
+        std::string("GET /favicon.ico HTTP/1.1\r\n\r\n"),
+        "GET /callback/?code=x&state=" + kState + " HTTP/1.1\r\n\r\n"}) {
+    Client client(running.port);
+    client.send(request);
+    EXPECT_EQ(client.read_all(), callback_page()) << request;
+  }
+  {
+    Client not_text(running.port);
+    not_text.send("GET /callback?code=\xff&state=" + kState + " HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(not_text.read_all(), "");
+  }
+  Client good(running.port);
+  good.send(callback("code=finally&state=" + kState));
+  EXPECT_EQ(good.read_all(), callback_page());
+  auto result = running.result.get();
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(*result, "finally");
+}
+
+TEST(CallbackListener, FailuresOfTheCallbackEndTheWaitWithThePage) {
+  struct {
+    std::string query;
+    SignInError kind;
+  } cases[] = {
+      {"error=access_denied", SignInError::cancelled},
+      {"code=x&state=" + kState + "z", SignInError::state_mismatch},
+      {"code=x&code=x&state=" + kState, SignInError::callback_invalid},
+  };
+  for (const auto& c : cases) {
+    auto running = start();
+    Client client(running.port);
+    client.send(callback(c.query));
+    EXPECT_EQ(client.read_all(), callback_page());
+    auto result = running.result.get();
+    ASSERT_FALSE(result.ok()) << c.query;
+    EXPECT_EQ(result.error(), c.kind) << c.query;
+  }
+}
+
+TEST(CallbackListener, TimesOutWithoutAConnection) {
+  auto running = start(300ms);
+  auto result = running.result.get();
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), SignInError::timed_out);
+  Client late(running.port);
+  EXPECT_FALSE(late.connected());
+}
+
+TEST(CallbackListener, EachListenerGetsItsOwnPort) {
+  auto a = open_loopback_listener();
+  auto b = open_loopback_listener();
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_NE(a->port, b->port);
+  EXPECT_NE(a->port, 0);
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,227 @@
+#include "src/shell/private_state_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "quorvane-state-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TemporaryDirectory() {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, ignored);
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const fs::path& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+unsigned mode_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST(WritePrivateFile, CreatesMissingDirectoriesOwnerOnlyAndTheTargetAt0600) {
+  TemporaryDirectory home;
+  const fs::path dir = home.path() / "Library" / "Application Support" / "io.quorvane.app";
+  const fs::path target = dir / "background-running";
+
+  ASSERT_TRUE(write_private_file(target, "enabled\n", kBackgroundRunningNotSaved).ok());
+  EXPECT_EQ(read_file(target), "enabled\n");
+  EXPECT_EQ(mode_of(dir), 0700u);
+  EXPECT_EQ(mode_of(target), 0600u);
+  EXPECT_FALSE(fs::exists(dir / ".background-running.tmp"));
+
+  // A wider directory and a wider leftover temporary file are narrowed by the next write.
+  fs::permissions(dir, fs::perms::all);
+  write_file(dir / ".background-running.tmp", "leftover from an interrupted write, longer");
+  fs::permissions(dir / ".background-running.tmp", fs::perms::all);
+  ASSERT_TRUE(write_private_file(target, "disabled\n", kBackgroundRunningNotSaved).ok());
+  EXPECT_EQ(read_file(target), "disabled\n");
+  EXPECT_EQ(mode_of(dir), 0700u);
+  EXPECT_EQ(mode_of(target), 0600u);
+}
+
+// When the rename is refused (the target is a non-empty directory), the temporary file stays
+// behind under its own name, which makes the naming rule visible.
+TEST(WritePrivateFile, TemporaryFileNames) {
+  struct Case {
+    std::string target_name;
+    bool automatic_sign_in_writer;
+    std::string temporary_name;
+  };
+  const Case cases[] = {
+      {"background-running", false, ".background-running.tmp"},
+      {"native-notifications", false, ".native-notifications.tmp"},
+      {"not-utf8-\xff", false, ".quorvane.tmp"},
+      {"automatic-sign-in", true, "automatic-sign-in.tmp"},
+      {"another-marker", true, "automatic-sign-in.tmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.temporary_name);
+    TemporaryDirectory home;
+    const fs::path target = home.path() / c.target_name;
+    fs::create_directories(target / "blocker");
+    const Status written = c.automatic_sign_in_writer
+                               ? write_automatic_sign_in(target, true)
+                               : write_private_file(target, "enabled\n", "Sentence.");
+    EXPECT_EQ(written.error(), c.automatic_sign_in_writer ? kAutomaticSignInNotSaved : "Sentence.");
+    EXPECT_EQ(read_file(home.path() / c.temporary_name), "enabled\n");
+    EXPECT_TRUE(fs::is_directory(target / "blocker"));
+  }
+}
+
+TEST(WritePrivateFile, FailuresAnswerTheCallersSentenceAndChangeNothing) {
+  TemporaryDirectory home;
+  const fs::path file_as_directory = home.path() / "io.quorvane.app";
+  write_file(file_as_directory, "I am a file");
+  const fs::path existing = home.path() / "kept";
+  write_file(existing, "old");
+
+  struct Case {
+    const char* name;
+    fs::path target;
+  };
+  const Case cases[] = {
+      {"no parent", "background-running"},
+      {"root", "/"},
+      {"empty", ""},
+      {"directory is a file", file_as_directory / "background-running"},
+      {"ancestor is a file", file_as_directory / "deeper" / "background-running"},
+      {"target is a directory", home.path()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Status written = write_private_file(c.target, "enabled\n", "Could not save it.");
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error(), "Could not save it.");
+  }
+  EXPECT_EQ(read_file(file_as_directory), "I am a file");
+  EXPECT_EQ(read_file(existing), "old");
+}
+
+TEST(WriteAutomaticSignIn, WritesTheTwoMarkerTexts) {
+  TemporaryDirectory home;
+  const fs::path target = home.path() / "app" / "automatic-sign-in";
+  ASSERT_TRUE(write_automatic_sign_in(target, true).ok());
+  EXPECT_EQ(read_file(target), "enabled\n");
+  ASSERT_TRUE(write_automatic_sign_in(target, false).ok());
+  EXPECT_EQ(read_file(target), "disabled\n");
+  EXPECT_EQ(mode_of(target), 0600u);
+  EXPECT_FALSE(fs::exists(home.path() / "app" / "automatic-sign-in.tmp"));
+
+  ASSERT_TRUE(write_background_running(home.path() / "app", false).ok());
+  EXPECT_EQ(read_file(home.path() / "app" / "background-running"), "disabled\n");
+}
+
+// Runs `body` in a child process that cannot write into `read_only` (as root, by dropping to
+// an unprivileged user, since root ignores permission bits) and returns its exit status.
+int in_child_without_write_access(const fs::path& read_only, int (*body)(const fs::path&)) {
+  ::chmod(read_only.c_str(), 0555);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Work from inside the home: its ancestors (such as a private /tmp) need not be reachable.
+    if (::chdir(read_only.c_str()) != 0) ::_exit(102);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+    ::_exit(body("."));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::chmod(read_only.c_str(), 0700);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+TEST(WritePrivateFile, ReadOnlyHomeFailsWithTheSentence) {
+  TemporaryDirectory home;
+  const int status = in_child_without_write_access(home.path(), [](const fs::path& home) {
+    if (::access(home.c_str(), X_OK) != 0) return 3;  // must fail for the right reason
+    const Status written = write_automatic_sign_in(
+        home / "Library" / "Application Support" / "io.quorvane.app" / "automatic-sign-in", true);
+    if (written.ok()) return 1;
+    return written.error() == kAutomaticSignInNotSaved ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(fs::exists(home.path() / "Library"));
+}
+
+struct MarkerCase {
+  const char* name;
+  std::optional<std::string> content;  // none: no file
+  bool automatic_sign_in;
+  bool background_running;
+};
+
+class MarkerReading : public testing::TestWithParam<MarkerCase> {};
+
+TEST_P(MarkerReading, FollowsTheReadRules) {
+  const MarkerCase& c = GetParam();
+  TemporaryDirectory home;
+  if (c.content) {
+    write_file(home.path() / "automatic-sign-in", *c.content);
+    write_file(home.path() / "background-running", *c.content);
+  }
+  EXPECT_EQ(read_automatic_sign_in(home.path() / "automatic-sign-in"), c.automatic_sign_in);
+  EXPECT_EQ(read_background_running(home.path()), c.background_running);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MarkerReading,
+    testing::Values(MarkerCase{"missing", std::nullopt, false, true},
+                    MarkerCase{"enabled_line", "enabled\n", true, true},
+                    MarkerCase{"enabled_bare", "enabled", true, true},
+                    MarkerCase{"enabled_padded", " enabled \n", true, true},
+                    MarkerCase{"enabled_unicode_spaces", "\xC2\xA0\tenabled\xE3\x80\x80\r\n", true,
+                               true},
+                    MarkerCase{"enabled_capital", "Enabled\n", false, true},
+                    MarkerCase{"enabled_with_nul", std::string("enabled\0", 8), false, true},
+                    MarkerCase{"enabled_not_utf8", "enabled\n\xff", false, true},
+                    MarkerCase{"disabled_line", "disabled\n", false, false},
+                    MarkerCase{"disabled_bare", "disabled", false, false},
+                    MarkerCase{"disabled_padded", "\t disabled \n\n", false, false},
+                    MarkerCase{"disabled_capital", "DISABLED\n", false, true},
+                    MarkerCase{"disabled_not_utf8", "disabled\xc0", false, true},
+                    MarkerCase{"empty", "", false, true},
+                    MarkerCase{"other_text", "yes\n", false, true}),
+    [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
+
+TEST(MarkerReading, UnreadableMarkersTakeTheirDefaults) {
+  TemporaryDirectory home;
+  fs::create_directories(home.path() / "automatic-sign-in");
+  fs::create_directories(home.path() / "background-running");
+  EXPECT_FALSE(read_automatic_sign_in(home.path() / "automatic-sign-in"));
+  EXPECT_TRUE(read_background_running(home.path()));
+  // A file where the directory should be.
+  write_file(home.path() / "app", "not a directory");
+  EXPECT_FALSE(read_automatic_sign_in(home.path() / "app" / "automatic-sign-in"));
+  EXPECT_TRUE(read_background_running(home.path() / "app"));
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/http/http_client.h"
+#include "src/signin/token_endpoint.h"
+#include "tests/support/loopback_http_server.h"
+
+namespace quorvane {
+namespace {
+
+using testing::LoopbackHttpServer;
+using testing::ReceivedRequest;
+using testing::ReplyWriter;
+
+TEST(PostForm, SendsOnePostWithFormAndJsonHeaders) {
+  LoopbackHttpServer server([](const ReceivedRequest&, ReplyWriter& out) {
+    out.reply(200, {{"Content-Type", "application/json"}}, "{}");
+  });
+  auto client = make_token_endpoint_client();
+  auto reply = post_form(*client, server.base_url() + "/oauth/token", "a=1&b=%2F");
+  ASSERT_TRUE(reply.ok());
+  EXPECT_EQ(reply->status, 200);
+  EXPECT_EQ(reply->body, "{}");
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].target, "/oauth/token");
+  EXPECT_EQ(requests[0].values("content-type"),
+            std::vector<std::string>{"application/x-www-form-urlencoded"});
+  EXPECT_EQ(requests[0].values("accept"), std::vector<std::string>{"application/json"});
+  EXPECT_EQ(requests[0].body.value_or(""), "a=1&b=%2F");
+}
+
+TEST(PostForm, EveryStatusIsAReplyAndOnlyUnreadableErrorsFail) {
+  struct {
+    int status;
+    std::string body;
+    bool ok;
+    std::string expected_body;
+  } cases[] = {
+      {500, R"({"error":"server_error"})", true, R"({"error":"server_error"})"},
+      {400, "plain words", true, "plain words"},
+      {302, "moved", true, "moved"},  // not followed
+      {204, "", true, ""},
+      {200, std::string("\xff\xfe", 2), true, ""},  // unreadable success body reads as empty
+      {400, std::string("{\"error\":\"\xff\"}"), false, ""},
+      {503, std::string("\xc3"), false, ""},
+  };
+  auto client = make_token_endpoint_client();
+  for (const auto& c : cases) {
+    LoopbackHttpServer server([&](const ReceivedRequest&, ReplyWriter& out) {
+      std::vector<std::pair<std::string, std::string>> headers;
+      if (c.status == 302) headers.push_back({"Location", "/elsewhere"});
+      out.reply(c.status, headers, c.body);
+    });
+    auto reply = post_form(*client, server.base_url() + "/oauth/token", "x=1");
+    ASSERT_EQ(reply.ok(), c.ok) << c.status;
+    EXPECT_EQ(server.requests().size(), 1u) << c.status;
+    if (!c.ok) {
+      EXPECT_EQ(reply.error(), SignInError::network_failed);
+      continue;
+    }
+    EXPECT_EQ(reply->status, c.status);
+    EXPECT_EQ(reply->body, c.expected_body);
+  }
+}
+
+TEST(PostForm, NoReplyIsNetworkFailed) {
+  std::string url;
+  {
+    LoopbackHttpServer server([](const ReceivedRequest&, ReplyWriter&) {});
+    url = server.base_url() + "/oauth/token";
+  }  // nobody listens on that port any more
+  auto client = make_token_endpoint_client();
+  auto reply = post_form(*client, url, "x=1");
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error(), SignInError::network_failed);
+
+  // A connection closed without any reply.
+  LoopbackHttpServer silent([](const ReceivedRequest&, ReplyWriter&) {});
+  auto closed = post_form(*client, silent.base_url() + "/oauth/token", "x=1");
+  ASSERT_FALSE(closed.ok());
+  EXPECT_EQ(closed.error(), SignInError::network_failed);
+}
+
+}  // namespace
+}  // namespace quorvane
