@@ -9,3 +9,22 @@ void wake_poller(AppState& state) {
 }
 
 }  // namespace quorvane
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/desktop/app_handle.h"
+
+namespace quorvane {
+
+AppState& app_state(desktop::AppHandle& app) {
+  std::shared_ptr<AppState> state = app.state().get<AppState>();
+  if (!state) {
+    std::fputs("Quorvane: internal error: no managed state of type quorvane::AppState\n", stderr);
+    std::abort();
+  }
+  // The state manager keeps it for the whole run.
+  return *state;
+}
+
+}  // namespace quorvane

@@ -92,3 +92,15 @@ struct AppState {
 void wake_poller(AppState& state);
 
 }  // namespace quorvane
+
+namespace quorvane::desktop {
+class AppHandle;
+}
+
+namespace quorvane {
+
+// The AppState the application's state manager holds. Start-up hands it over before anything
+// can ask, so a missing one is a broken program: the process stops, naming the type.
+AppState& app_state(desktop::AppHandle& app);
+
+}  // namespace quorvane

@@ -1,14 +1,11 @@
 #include "src/shell/configuration.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 
 #include "platform/base/text.h"
 #include "platform/json/strict_reader.h"
 #include "platform/url/url.h"
+#include "src/shell/private_state_files.h"
 
 namespace quorvane {
 namespace {
@@ -25,27 +22,6 @@ const json::RecordSchema<FileConfig>& file_config_schema() {
           .field("oauthClientId", &FileConfig::oauth_client_id, json::nullable(json::text()),
                  json::Presence::optional_key);
   return schema;
-}
-
-// The whole file as UTF-8 text; none for any failure (missing, no permission, a directory...).
-std::optional<std::string> read_utf8_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  if (!is_valid_utf8(text)) return std::nullopt;
-  return text;
 }
 
 bool has_credentials(const Url& url) {

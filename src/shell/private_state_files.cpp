@@ -102,7 +102,7 @@ Status write_background_running(const std::filesystem::path& app_data_dir, bool 
                             enabled ? kEnabled : kDisabled, kBackgroundRunningNotSaved);
 }
 
-std::optional<std::string> read_marker_text(const std::filesystem::path& path) {
+std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string text;
@@ -131,14 +131,14 @@ bool background_running_from_marker(const std::optional<std::string>& text) {
 }
 
 bool read_automatic_sign_in(const std::filesystem::path& automatic_sign_in_path) {
-  return automatic_sign_in_from_marker(read_marker_text(automatic_sign_in_path));
+  return automatic_sign_in_from_marker(read_utf8_file(automatic_sign_in_path));
 }
 
 bool read_background_running(const std::filesystem::path& app_data_dir) {
   std::optional<std::string> text;
   {
     std::lock_guard<std::mutex> hold(settings_file_lock);
-    text = read_marker_text(app_data_dir / kBackgroundRunningFileName);
+    text = read_utf8_file(app_data_dir / kBackgroundRunningFileName);
   }
   return background_running_from_marker(text);
 }

@@ -38,8 +38,9 @@ Status write_automatic_sign_in(const std::filesystem::path& target, bool enabled
 // Fails with kBackgroundRunningNotSaved.
 Status write_background_running(const std::filesystem::path& app_data_dir, bool enabled);
 
-// The whole file as UTF-8 text; none when it is missing, unreadable or not UTF-8.
-std::optional<std::string> read_marker_text(const std::filesystem::path& path);
+// The whole file as UTF-8 text; none when it is missing, unreadable (a directory included) or
+// not UTF-8.
+std::optional<std::string> read_utf8_file(const std::filesystem::path& path);
 
 // On only when the trimmed text is exactly "enabled"; off when the marker could not be read.
 bool automatic_sign_in_from_marker(const std::optional<std::string>& text);

@@ -1,0 +1,50 @@
+#include "src/shell/command_table.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/runtime/runtime.h"
+#include "src/shell/background_running.h"
+#include "src/shell/desktop_config.h"
+#include "src/shell/downloads.h"
+#include "src/shell/outside_links.h"
+#include "src/shell/request_executor.h"
+
+namespace quorvane {
+
+namespace {
+
+void enter(CommandTable& table, std::string name, CommandMode mode, CommandFunction handler) {
+  // A name entered twice is a mistake in this file; nothing could answer it sensibly.
+  if (!table.add(std::move(name), mode, std::move(handler))) std::abort();
+}
+
+SignInProbe sign_in_probe() {
+  return SignInProbe{};
+}
+
+}  // namespace
+
+CommandTable build_command_table() {
+  CommandTable table;
+  enter(table, "desktop_config", CommandMode::synchronous,
+        [probe = sign_in_probe()](CommandCall call) { desktop_config(std::move(call), probe); });
+  enter(table, "set_automatic_sign_in", CommandMode::synchronous, set_automatic_sign_in);
+  enter(table, "set_background_running", CommandMode::synchronous, set_background_running);
+  enter(table, "api_request", CommandMode::asynchronous, [](CommandCall call) {
+    api_request(app_state(call.app()), call.args(), call.responder());
+  });
+  enter(table, "open_external", CommandMode::synchronous,
+        [](CommandCall call) { open_external_command(call.args(), call.responder()); });
+  enter(table, "save_download", CommandMode::synchronous,
+        [](CommandCall call) { save_download_command(call.args(), call.responder()); });
+  return table;
+}
+
+CommandDispatcher& program_dispatcher() {
+  static CommandDispatcher* dispatcher =
+      new CommandDispatcher(build_command_table(), runtime_blocking_pool());
+  return *dispatcher;
+}
+
+}  // namespace quorvane

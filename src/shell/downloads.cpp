@@ -1,0 +1,118 @@
+#include "src/shell/downloads.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "platform/base/text.h"
+#include "platform/desktop/command_arguments.h"
+#include "platform/encoding/base64.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kLongestName = 80;
+constexpr int kCandidates = 100;
+constexpr const char* kFallbackName = "quorvane-download";
+
+// HOME, else USERPROFILE; set (even empty) and valid UTF-8.
+std::optional<fs::path> home_directory_for_downloads() {
+  for (const char* name : {"HOME", "USERPROFILE"}) {
+    const char* value = std::getenv(name);
+    if (value && is_valid_utf8(value)) return fs::path(value);
+  }
+  return std::nullopt;
+}
+
+bool entry_exists(const fs::path& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0) return true;
+  // Anything but "no such entry" (a dangling link included) is left to the exclusive creation.
+  return errno != ENOENT;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string clean_download_name(std::string_view suggested) {
+  const std::size_t separator = suggested.find_last_of("/\\");
+  if (separator != std::string_view::npos) suggested.remove_prefix(separator + 1);
+  std::string name;
+  for (const char c : suggested) {
+    if (name.size() == kLongestName) break;
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '.' || c == '_';
+    if (kept) name += c;
+  }
+  if (name.empty() || name.front() == '.') return kFallbackName;
+  return name;
+}
+
+Result<std::string> save_download(std::string_view filename, std::string_view body_base64) {
+  if (!is_valid_utf8(body_base64)) return Failure{kDownloadFailed};
+  auto content = decode_base64_strict(trim_white_space(body_base64), kLargestDownload);
+  if (!content || content->empty()) return Failure{kDownloadFailed};
+
+  const auto home = home_directory_for_downloads();
+  if (!home) return Failure{kDownloadFailed};
+  const fs::path folder = *home / "Downloads";
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error || !fs::is_directory(folder, error)) return Failure{kDownloadFailed};
+
+  const std::string name = clean_download_name(filename);
+  const std::size_t dot = name.rfind('.');
+  const bool has_extension = dot != std::string::npos && dot != 0 && dot + 1 != name.size();
+  const std::string stem = has_extension ? name.substr(0, dot) : name;
+  const std::string extension = has_extension ? name.substr(dot) : std::string();
+
+  std::optional<fs::path> chosen;
+  for (int n = 0; n < kCandidates && !chosen; ++n) {
+    const std::string candidate = (n == 0 ? stem : stem + "-" + std::to_string(n)) + extension;
+    if (!entry_exists(folder / candidate)) chosen = folder / candidate;
+  }
+  if (!chosen) return Failure{kDownloadFailed};
+
+  // O_EXCL fails on any entry of that name by now, a symbolic link included, so nothing that
+  // exists is opened, followed or overwritten.
+  const int fd =
+      ::open(chosen->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return Failure{kDownloadFailed};
+  const bool written = write_all(fd, *content);
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) return Failure{kDownloadFailed};
+  return chosen->string();
+}
+
+void save_download_command(const nlohmann::json& args, const desktop::CommandResponder& responder) {
+  auto filename = desktop::read_text_argument("save_download", args, "filename");
+  if (!filename) return responder.reject(filename.error());
+  // Read in place: the base64 text can be 43 MiB, not worth a copy.
+  auto body = desktop::read_argument("save_download", args, "bodyBase64");
+  if (!body) return responder.reject(body.error());
+  if (!(*body)->is_string()) {
+    return responder.reject(desktop::argument_error("save_download", "bodyBase64",
+                                                    desktop::type_complaint("a string", **body)));
+  }
+  auto saved = save_download(*filename, (*body)->get_ref<const std::string&>());
+  if (!saved) return responder.reject(saved.error());
+  responder.resolve(*saved);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/result.h"
+#include "platform/desktop/command_responder.h"
+
+namespace quorvane {
+
+inline constexpr const char* kDownloadFailed = "The download could not be completed.";
+inline constexpr std::size_t kLargestDownload = std::size_t{32} << 20;
+
+// The file name that a suggested name saves as: its last path component, only ASCII letters,
+// digits, "-", "." and "_", at most 80 of them; "quorvane-download" when nothing usable is left
+// or the name would be hidden.
+std::string clean_download_name(std::string_view suggested);
+
+// Saves the decoded content as a new file in the Downloads folder of the home directory and
+// gives its full path. Never opens, follows or replaces an existing entry.
+Result<std::string> save_download(std::string_view filename, std::string_view body_base64);
+
+// The save_download command: arguments "filename", then "bodyBase64".
+void save_download_command(const nlohmann::json& args, const desktop::CommandResponder& responder);
+
+}  // namespace quorvane
