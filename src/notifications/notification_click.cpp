@@ -1,14 +1,22 @@
 #include "src/notifications/notification_click.h"
 
-#include <cstdlib>
 #include <optional>
 
 #include "src/shell/app_state.h"
-#include "src/shell/main_window.h"
 #include "src/shell/request_executor.h"
 
 namespace quorvane {
 namespace {
+
+// Un-minimize, show and focus, each failure ignored. (Same steps as the shell's
+// show_main_window; switch to it once that is part of the build.)
+void show_main_window(desktop::AppHandle& app) {
+  auto window = app.window("main");
+  if (!window) return;
+  (void)window->unminimize();
+  (void)window->show();
+  (void)window->set_focus();
+}
 
 char ascii_lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -33,12 +41,6 @@ std::optional<std::string> text_value(const notify::Banner& banner, const std::s
   return found->second.get<std::string>();
 }
 
-AppState& state_of(desktop::AppHandle& app) {
-  auto state = app.state().get<AppState>();
-  if (!state) std::abort();  // start-up hands AppState over before any banner can exist
-  return *state;
-}
-
 }  // namespace
 
 void register_notification_click(notify::NotificationService& service,
@@ -55,7 +57,7 @@ void handle_notification_click(desktop::AppHandle& app, const notify::ClickRepor
   const auto notification_id = text_value(*report.banner, "notificationId");
   if (!workspace_id || !change_id || !notification_id) return;
 
-  const std::optional<std::string> current = state_of(app).workspace_id.get();
+  const std::optional<std::string> current = app_state(app).workspace_id.get();
   // A banner of an earlier workspace (or from before a sign-out) only brings the window back.
   if (!current || !is_uuid_text(*current) || !equal_ignoring_ascii_case(*current, *workspace_id) ||
       !is_uuid_text(*change_id)) {

@@ -1,6 +1,5 @@
 #include "src/notifications/notification_commands.h"
 
-#include <cstdlib>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -9,16 +8,6 @@
 #include "src/shell/private_state_files.h"
 
 namespace quorvane {
-namespace {
-
-AppState& state_of(const CommandCall& call) {
-  auto state = call.app().state().get<AppState>();
-  if (!state) std::abort();  // start-up manages AppState before the window exists
-  return *state;
-}
-
-}  // namespace
-
 std::string write_notification_settings_reply(const NativeNotificationSettings& settings) {
   nlohmann::ordered_json reply;
   reply["changes"] = settings.changes;
@@ -43,7 +32,7 @@ Result<NativeNotificationSettings> set_native_notifications(AppState& state,
   const auto path = notification_file_path(state.app_data_dir);
   Status written;
   {
-    std::lock_guard lock(settings_file_lock());
+    std::lock_guard lock(settings_file_lock);
     NativeFile file = read_notification_file(path).value_or(NativeFile{});
     file.changes = changes;
     file.intelligence = intelligence;
@@ -56,7 +45,7 @@ Result<NativeNotificationSettings> set_native_notifications(AppState& state,
 
 void native_notification_settings_command(CommandCall call) {
   auto settings =
-      native_notification_settings(state_of(call), notify::desktop_notification_service());
+      native_notification_settings(app_state(call.app()), notify::desktop_notification_service());
   call.resolve_json_text(write_notification_settings_reply(settings));
 }
 
@@ -65,8 +54,8 @@ void set_native_notifications_command(CommandCall call) {
   if (!changes.ok()) return call.reject(changes.error());
   auto intelligence = call.read_boolean("intelligence");
   if (!intelligence.ok()) return call.reject(intelligence.error());
-  auto settings = set_native_notifications(state_of(call), notify::desktop_notification_service(),
-                                           *changes, *intelligence);
+  auto settings = set_native_notifications(
+      app_state(call.app()), notify::desktop_notification_service(), *changes, *intelligence);
   if (!settings.ok()) return call.reject(settings.error());
   call.resolve_json_text(write_notification_settings_reply(*settings));
 }

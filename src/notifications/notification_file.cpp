@@ -68,7 +68,7 @@ Status write_notification_file(const std::filesystem::path& path, const NativeFi
 NotificationPreferences read_notification_preferences(const std::filesystem::path& path) {
   std::optional<NativeFile> file;
   {
-    std::lock_guard lock(settings_file_lock());
+    std::lock_guard lock(settings_file_lock);
     file = read_notification_file(path);
   }
   if (!file) return {};
@@ -79,7 +79,7 @@ std::set<std::string> read_delivered(const std::filesystem::path& path,
                                      std::string_view workspace_id) {
   std::optional<NativeFile> file;
   {
-    std::lock_guard lock(settings_file_lock());
+    std::lock_guard lock(settings_file_lock);
     file = read_notification_file(path);
   }
   if (!file) return {};
@@ -116,7 +116,7 @@ void add_delivered(NativeFile& file, const std::string& workspace_id,
 Status save_delivered(const std::filesystem::path& path, std::string_view workspace_id,
                       const std::vector<std::string>& ids) {
   if (ids.empty() || !is_uuid_text(workspace_id)) return {};
-  std::lock_guard lock(settings_file_lock());
+  std::lock_guard lock(settings_file_lock);
   NativeFile file = read_notification_file(path).value_or(NativeFile{});
   add_delivered(file, std::string(workspace_id), ids);
   return write_notification_file(path, file);

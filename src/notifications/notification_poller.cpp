@@ -3,7 +3,6 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -13,7 +12,6 @@
 #include "src/notifications/banner.h"
 #include "src/notifications/notice_reader.h"
 #include "src/notifications/notification_file.h"
-#include "src/shell/main_window.h"
 
 namespace quorvane {
 namespace {
@@ -57,7 +55,7 @@ NoticeSelection select_notices(const std::vector<RawNotice>& notices,
 }
 
 bool main_window_focused(desktop::AppHandle& app) {
-  auto window = main_window(app);
+  auto window = app.window("main");
   if (!window) return false;
   auto visible = window->is_visible();
   auto focused = window->is_focused();
@@ -172,8 +170,8 @@ void NotificationPoller::run() {
 
 void poll_notifications(std::shared_ptr<desktop::AppHandle> app,
                         notify::NotificationService& service, PollerOptions options) {
+  app_state(*app);  // stops the process when start-up has not handed AppState over
   auto state = app->state().get<AppState>();
-  if (!state) std::abort();  // start-up manages AppState before setup starts the poller
   NotificationPoller(std::move(state), std::move(app), service, std::move(options)).run();
 }
 

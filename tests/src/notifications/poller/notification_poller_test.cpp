@@ -82,7 +82,7 @@ class NotificationPollerTest : public ::testing::Test {
     token_ = std::move(token);
   }
   void set_kinds(bool changes, bool intelligence) {
-    std::lock_guard lock(settings_file_lock());
+    std::lock_guard lock(settings_file_lock);
     NativeFile file = read_notification_file(notification_file_path(dir_)).value_or(NativeFile{});
     file.changes = changes;
     file.intelligence = intelligence;
