@@ -8,26 +8,24 @@ const uuidShape = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}
 const pageScript = () => {
   const listeners = new Map();
   let nextId = 1;
-  window.__QUORVANE_BRIDGE__ = {
+  // Same shape as the program's injected bridge: invoke, and listen giving an unlisten function.
+  window.__QUORVANE__ = Object.freeze({
     async invoke(command, args) {
-      const answer = await window.__quorvaneHarnessInvoke(command, args ?? null);
+      const answer = await window.__quorvaneHarnessInvoke(command, args ?? {});
       if (!answer.ok) throw answer.error;
       return answer.value;
     },
     async listen(event, handler) {
       const id = nextId++;
       listeners.set(id, { event, handler });
-      return id;
+      return async () => listeners.delete(id);
     },
-    async unlisten(_event, id) {
-      listeners.delete(id);
-    },
-  };
+  });
   window.__quorvaneHarnessEmit = (event, payload) => {
     let delivered = 0;
-    for (const entry of listeners.values()) {
+    for (const [id, entry] of listeners) {
       if (entry.event === event) {
-        entry.handler({ event, payload });
+        entry.handler({ event, id, payload });
         delivered += 1;
       }
     }

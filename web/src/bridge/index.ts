@@ -1,25 +1,29 @@
-// The only place that knows how the page reaches the native side. The program injects its
-// bridge before any page script runs; the end-to-end harness injects a stand-in with the same
-// shape.
+// The only place that knows how the page reaches the native side: the program injects
+// window.__QUORVANE__ before any page script runs (the end-to-end harness injects a stand-in of
+// the same shape).
 
-export type EventHandler = (event: { event: string; payload: unknown }) => void;
+export interface NativeEvent {
+  event: string;
+  id?: number;
+  payload: unknown;
+}
+export type EventHandler = (event: NativeEvent) => void;
 
 interface NativeBridge {
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
-  listen(event: string, handler: EventHandler): Promise<number>;
-  unlisten(event: string, id: number): Promise<void>;
+  listen(event: string, handler: EventHandler): Promise<() => Promise<unknown>>;
 }
 
 declare global {
   interface Window {
-    __QUORVANE_BRIDGE__?: NativeBridge;
+    __QUORVANE__?: NativeBridge;
   }
 }
 
 const missingBridge = 'The desktop bridge is not available.';
 
 function bridge(): NativeBridge {
-  const found = typeof window === 'undefined' ? undefined : window.__QUORVANE_BRIDGE__;
+  const found = typeof window === 'undefined' ? undefined : window.__QUORVANE__;
   if (!found) throw missingBridge;
   return found;
 }
@@ -42,8 +46,8 @@ export function invoke<T>(command: string, args?: Record<string, unknown>): Prom
 export type Unlisten = () => void;
 
 export async function listen(event: string, handler: EventHandler): Promise<Unlisten> {
-  const id = await asSentence(() => bridge().listen(event, handler));
+  const unlisten = await asSentence(() => bridge().listen(event, handler));
   return () => {
-    void asSentence(() => bridge().unlisten(event, id)).catch(() => undefined);
+    void asSentence(unlisten).catch(() => undefined);
   };
 }

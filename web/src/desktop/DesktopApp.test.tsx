@@ -30,7 +30,7 @@ beforeEach(() => {
 });
 afterEach(() => {
   cleanup();
-  delete window.__QUORVANE_BRIDGE__;
+  delete window.__QUORVANE__;
   document.body.innerHTML = '';
 });
 

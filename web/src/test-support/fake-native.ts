@@ -37,22 +37,19 @@ export function installFakeBridge(handlers: Record<string, CommandHandler>) {
     if (!handler) throw `Command ${command} not found`;
     return handler(args);
   });
-  window.__QUORVANE_BRIDGE__ = {
+  window.__QUORVANE__ = {
     invoke,
     listen: async (event, handler) => {
       const id = nextId++;
       listeners.set(id, { event, handler });
-      return id;
-    },
-    unlisten: async (_event, id) => {
-      listeners.delete(id);
+      return async () => listeners.delete(id);
     },
   };
   return {
     invoke,
     listenerCount: (event: string) => [...listeners.values()].filter((entry) => entry.event === event).length,
     emit(event: string, payload: unknown) {
-      for (const entry of listeners.values()) if (entry.event === event) entry.handler({ event, payload });
+      for (const entry of listeners.values()) if (entry.event === event) entry.handler({ event, id: 0, payload });
     },
   };
 }
