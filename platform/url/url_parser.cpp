@@ -233,11 +233,12 @@ class UrlParser {
     copy_base_query();
   }
 
-  bool relative(std::size_t p) {
-    const int c = at(p);
-    if (c == '/' || (c == '\\' && base_is_special())) return relative_slash(p + 1);
+  // Takes the base's authority and path; at '?', '#' or the end the input is finished from
+  // there. Nothing when a path segment follows, which the caller handles.
+  std::optional<bool> copy_base_unless_segment_follows(std::size_t p) {
     copy_base_authority();
     copy_base_path();
+    const int c = at(p);
     if (c == '?') return query(p + 1);
     if (c == '#') {
       copy_base_query();
@@ -247,6 +248,13 @@ class UrlParser {
       copy_base_query();
       return finish();
     }
+    return std::nullopt;
+  }
+
+  bool relative(std::size_t p) {
+    const int c = at(p);
+    if (c == '/' || (c == '\\' && base_is_special())) return relative_slash(p + 1);
+    if (const auto done = copy_base_unless_segment_follows(p)) return *done;
     shorten_path();
     return path(p);
   }
@@ -430,17 +438,7 @@ class UrlParser {
       url_.path_start_ = pos();
       return path(p);
     }
-    copy_base_authority();
-    copy_base_path();
-    if (c == '?') return query(p + 1);
-    if (c == '#') {
-      copy_base_query();
-      return fragment(p + 1);
-    }
-    if (c == kEnd) {
-      copy_base_query();
-      return finish();
-    }
+    if (const auto done = copy_base_unless_segment_follows(p)) return *done;
     if (!starts_with_windows_drive_letter(in_.substr(p))) {
       shorten_path();
     } else {

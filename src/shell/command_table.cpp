@@ -4,8 +4,12 @@
 #include <string>
 
 #include "platform/runtime/runtime.h"
+#include "src/notifications/notification_commands.h"
 #include "src/shell/background_running.h"
 #include "src/shell/desktop_config.h"
+#include "src/shell/downloads.h"
+#include "src/shell/outside_links.h"
+#include "src/shell/request_executor.h"
 
 namespace quorvane {
 
@@ -28,6 +32,17 @@ CommandTable build_command_table() {
         [probe = sign_in_probe()](CommandCall call) { desktop_config(std::move(call), probe); });
   enter(table, "set_automatic_sign_in", CommandMode::synchronous, set_automatic_sign_in);
   enter(table, "set_background_running", CommandMode::synchronous, set_background_running);
+  enter(table, "api_request", CommandMode::asynchronous, [](CommandCall call) {
+    api_request(app_state(call.app()), call.args(), call.responder());
+  });
+  enter(table, "open_external", CommandMode::synchronous,
+        [](CommandCall call) { open_external_command(call.args(), call.responder()); });
+  enter(table, "save_download", CommandMode::synchronous,
+        [](CommandCall call) { save_download_command(call.args(), call.responder()); });
+  enter(table, "native_notification_settings", CommandMode::synchronous,
+        native_notification_settings_command);
+  enter(table, "set_native_notifications", CommandMode::synchronous,
+        set_native_notifications_command);
   return table;
 }
 

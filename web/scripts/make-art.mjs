@@ -72,12 +72,12 @@ function mark(x, y, cx, cy, r) {
 writeFileSync(
   new URL('../src/assets/quorvane-logo-light.png', import.meta.url),
   png(960, 410, (x, y) => {
-    if (x < 430) return mark(x, y, 215, 205, 150);
+    if (x < 330) return mark(x, y, 190, 205, 100);
     // Word bars standing in for the name, in the light colour.
-    const letter = Math.floor((x - 460) / 62);
-    const inLetter = x >= 460 && letter < 8 && (x - 460) % 62 < 44;
-    const height = letter % 2 === 0 ? 120 : 90;
-    const inside = inLetter && y > 260 - height && y < 260;
+    const letter = Math.floor((x - 350) / 66);
+    const inLetter = x >= 350 && letter < 8 && (x - 350) % 66 < 46;
+    const height = letter % 2 === 0 ? 110 : 84;
+    const inside = inLetter && y > 262 - height && y < 262;
     return inside ? [...mist, 255] : [0, 0, 0, 0];
   }),
 );

@@ -54,6 +54,8 @@ TEST(UrlWebPlatformTest, EveryCaseMatches) {
     EXPECT_EQ(url->pathname(), c["pathname"].get<std::string>());
     EXPECT_EQ(url->search(), c["search"].get<std::string>());
     EXPECT_EQ(url->hash(), c["hash"].get<std::string>());
+    const auto again = parse_url(url->href());
+    EXPECT_TRUE(again && again->href() == url->href()) << "serialisation does not parse back";
     if (c.contains("origin")) {
       EXPECT_EQ(url->origin(), c["origin"].get<std::string>());
     }

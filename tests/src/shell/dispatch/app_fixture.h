@@ -16,12 +16,14 @@ namespace quorvane::testing {
 
 // A fake application holding a fresh AppState whose files live in a temporary directory.
 struct AppFixture {
-  explicit AppFixture(bool background_running = true, bool automatic_sign_in = false) {
+  explicit AppFixture(bool background_running = true, bool automatic_sign_in = false,
+                      std::optional<std::string> api_base_url = std::nullopt) {
     char pattern[] = "/tmp/quorvane-dispatch-XXXXXX";
     root = mkdtemp(pattern);
     StartupValues values;
     values.app_data_dir = root / "Library" / "Application Support" / "io.quorvane.app";
     values.automatic_sign_in_path = values.app_data_dir / "automatic-sign-in";
+    values.api_base_url = std::move(api_base_url);
     values.background_running = background_running;
     values.automatic_sign_in = automatic_sign_in;
     state = std::make_shared<AppState>(std::move(values));

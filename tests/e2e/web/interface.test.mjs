@@ -1,0 +1,184 @@
+import { after, before, beforeEach, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { mkdir, readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { distRoot, launchBrowser, repoRoot, startFakeService, webRoot } from './harness.mjs';
+import { installFakeBridge } from './fake_bridge.mjs';
+import { startSchemeServer } from './scheme_server.mjs';
+
+const settings = JSON.parse(await readFile(join(webRoot, 'analytics', 'settings.json'), 'utf8'));
+const analyticsOrigin = new URL(settings.scriptUrl).origin;
+const trackerBytes = await readFile(join(webRoot, 'analytics', settings.scriptFile));
+const screenshots = join(webRoot, 'test-results');
+const needsNotifications = existsSync(join(repoRoot, 'tests', 'fake_service', 'areas', 'notifications.js'))
+  ? {}
+  : { skip: 'the fake service has no notifications area in this tree' };
+
+let site;
+let chrome;
+let service;
+
+before(async () => {
+  await mkdir(screenshots, { recursive: true });
+  [site, chrome, service] = await Promise.all([
+    startSchemeServer({ root: distRoot, analyticsOrigin }),
+    launchBrowser(),
+    startFakeService(),
+  ]);
+});
+after(async () => {
+  await Promise.all([chrome?.close(), site?.close(), service?.close()]);
+});
+beforeEach(async () => {
+  await service.control('reset');
+});
+
+// The tracker is served from a local copy; `tracker` replaces its bytes, null refuses it.
+async function openInterface({ width = 1280, height = 800, tracker = null, bridge = {} } = {}) {
+  const page = await chrome.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  await page.setViewportSize({ width, height });
+  await page.route(`${analyticsOrigin}/**`, (route) =>
+    tracker === null
+      ? route.abort()
+      : route.fulfill({
+          status: 200,
+          contentType: 'text/javascript',
+          headers: { 'access-control-allow-origin': '*' },
+          body: tracker,
+        }),
+  );
+  const fake = await installFakeBridge(page, service, bridge);
+  await page.goto(`${site.origin}/`);
+  return { page, fake, problems };
+}
+
+async function signIn(page) {
+  await page.getByRole('button', { name: 'Sign in' }).click();
+  await page.getByRole('navigation', { name: 'Primary' }).waitFor();
+}
+
+test('sign in, the frame, the bell, and an item that opens its change and is marked read', needsNotifications, async () => {
+  const { notices } = await service.control('notifications/add', {
+    notices: [
+      { title: 'Pricing page changed', companyName: 'Acme' },
+      { title: 'New plan launched', kind: 'intelligence', unread: false },
+      { title: 'Terms updated' },
+    ],
+  });
+  const { page, fake, problems } = await openInterface();
+  await signIn(page);
+  assert.equal(fake.state.calls[0], 'desktop_config');
+  const bell = page.getByRole('button', { name: 'Notifications, 2 unread' });
+  await bell.waitFor();
+  assert.equal(await bell.locator('.bell-badge').textContent(), '2');
+  await bell.click();
+  const panel = page.getByRole('region', { name: 'Notifications' });
+  await panel.getByText('New plan launched').waitFor();
+  await panel.getByRole('button', { name: /Pricing page changed/ }).click();
+  await page.getByText(`Change ${notices[0].changeId}`).waitFor();
+  assert.equal(await page.getByRole('button', { name: 'Changes' }).getAttribute('aria-current'), 'page');
+  await page.getByRole('button', { name: 'Notifications, 1 unread' }).waitFor();
+  const { notices: stored } = await service.control('notifications/list');
+  assert.equal(stored.find((n) => n.id === notices[0].id).unread, false);
+  const log = await service.log();
+  const read = log.find((entry) => entry.method === 'POST' && entry.path === `/v1/notifications/${notices[0].id}/read`);
+  assert.ok(read, 'the read request reached the service');
+  assert.equal(read.headers.authorization, `Bearer ${fake.state.token}`);
+  assert.equal(read.headers['x-quorvane-request'], '1');
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('a banner click event opens the change while signed in', needsNotifications, async () => {
+  const { notices } = await service.control('notifications/add', { notice: { title: 'From a banner' } });
+  const { page, fake } = await openInterface({ bridge: { state: { signedIn: false } } });
+  await signIn(page);
+  await page.waitForFunction(() => window.__quorvaneHarnessEmit('probe', null) === 0);
+  const delivered = await fake.emit('native-notification-open', {
+    href: `/changes/${notices[0].changeId}`,
+    notificationId: notices[0].id.toUpperCase(),
+  });
+  assert.equal(delivered, 1);
+  await page.getByText(`Change ${notices[0].changeId}`).waitFor();
+  await page.getByRole('button', { name: 'Notifications' }).waitFor();
+  await page.close();
+});
+
+test('the frame folds at 860 pixels: sidebar above at 860, beside at 861', async () => {
+  for (const [width, beside] of [
+    [861, true],
+    [860, false],
+  ]) {
+    const { page } = await openInterface({ width, height: 700 });
+    await signIn(page);
+    const sidebar = await page.locator('.sidebar').boundingBox();
+    const workspace = await page.locator('.workspace').boundingBox();
+    if (beside) {
+      assert.ok(sidebar.x + sidebar.width <= workspace.x + 1, `at ${width} the sidebar stands beside`);
+      assert.ok(Math.abs(sidebar.y - workspace.y) < 2);
+    } else {
+      assert.ok(sidebar.y + sidebar.height <= workspace.y + 1, `at ${width} the sidebar stands above`);
+    }
+    await page.screenshot({ path: join(screenshots, `frame-${width}.png`) });
+    await page.close();
+  }
+});
+
+test('print hides the navigation and the bell', async () => {
+  const { page } = await openInterface();
+  await signIn(page);
+  assert.equal(await page.getByRole('navigation', { name: 'Primary' }).isVisible(), true);
+  await page.emulateMedia({ media: 'print' });
+  for (const name of ['Primary', 'Workspace', 'Support'])
+    assert.equal(await page.getByRole('navigation', { name }).isVisible(), false);
+  assert.equal(await page.locator('.notification-bell').isVisible(), false);
+  assert.equal(await page.getByRole('heading', { name: 'Dashboard' }).isVisible(), true);
+  await page.close();
+});
+
+test('the tracker runs when its digest matches and is refused when one byte differs; the interface works either way', async () => {
+  const changed = Buffer.from(trackerBytes);
+  changed[changed.length - 2] ^= 1;
+  for (const [bytes, runs] of [
+    [trackerBytes, true],
+    [changed, false],
+  ]) {
+    const { page } = await openInterface({ tracker: bytes });
+    await page.getByRole('button', { name: 'Sign in' }).waitFor();
+    await page.waitForLoadState('load');
+    if (runs) {
+      await page.waitForFunction(() => window.tallykit?.events?.length >= 1);
+      const events = await page.evaluate(() => window.tallykit.events.map((e) => [e.type, e.record.event_id]));
+      assert.deepEqual(events, [['desktop_session_started', 'desktop_session_started']]);
+    } else {
+      assert.equal(await page.evaluate(() => typeof window.tallykit), 'undefined');
+    }
+    await signIn(page);
+    if (runs) {
+      const types = await page.evaluate(() => window.tallykit.events.map((e) => e.type));
+      assert.deepEqual(types, ['desktop_session_started', 'desktop_authenticated']);
+    }
+    await page.close();
+  }
+});
+
+test('an outside link goes to the default browser and an in-app link navigates', async () => {
+  const { page, fake } = await openInterface();
+  await signIn(page);
+  await page.evaluate(() => {
+    const main = document.querySelector('.workspace');
+    main.insertAdjacentHTML(
+      'beforeend',
+      '<a id="out" href="https://example.com/pricing">out</a> <a id="in" href="/companies?archived=true">in</a>',
+    );
+  });
+  await page.click('#out');
+  assert.deepEqual(fake.state.opened, ['https://example.com/pricing']);
+  await page.click('#in');
+  await page.getByRole('heading', { name: 'Companies' }).waitFor();
+  assert.match(page.url(), /\/$/);
+  await page.close();
+});

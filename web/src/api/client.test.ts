@@ -1,0 +1,323 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { deferredSender, reply } from '../test-support/fake-native';
+import { base64ToBytes, bytesToBase64 } from './base64';
+import { companyCache, getDashboardSnapshot, setDashboardSnapshot } from './caches';
+import {
+  apiFetch,
+  currentWorkspaceId,
+  downloadApiFile,
+  evidenceDownloadEventId,
+  inFlightGetCount,
+  requestJson,
+  resetClientState,
+  sendRequest,
+  setApiBase,
+  setHostHooks,
+  setNativeSender,
+  setTokenGetter,
+} from './client';
+import { ApiError, isAbortError } from './errors';
+import type { ApiRequest } from './client';
+
+const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+beforeEach(() => {
+  resetClientState();
+  setApiBase('https://api.example.test/');
+  setTokenGetter(async () => 'token-1');
+  localStorage.clear();
+  sessionStorage.clear();
+});
+afterEach(() => {
+  setNativeSender(null);
+  setHostHooks(null);
+});
+
+describe('sharedGet', () => {
+  test('two GETs of one address in the same task make one request and get separate bodies', async () => {
+    const { sender, calls } = deferredSender();
+    setNativeSender(sender);
+    const first = apiFetch('/v1/usage');
+    const second = apiFetch('/v1/usage');
+    await flush();
+    expect(sender).toHaveBeenCalledTimes(1);
+    calls[0].resolve(reply(200, { used: 3 }));
+    const [a, b] = await Promise.all([first, second]);
+    expect(a.json()).toEqual({ used: 3 });
+    expect(b.status).toBe(200);
+    a.bytes()[0] = 0;
+    expect(b.json()).toEqual({ used: 3 });
+    expect(inFlightGetCount()).toBe(0);
+  });
+
+  test("the only waiter's abort fails it at once, aborts the shared request and removes it", async () => {
+    const { sender, calls } = deferredSender();
+    setNativeSender(sender);
+    const controller = new AbortController();
+    const pending = apiFetch('/v1/usage', { signal: controller.signal });
+    await flush();
+    controller.abort();
+    await expect(pending).rejects.toSatisfy(isAbortError);
+    await flush();
+    expect(inFlightGetCount()).toBe(0);
+    // The late native reply is dropped without an unhandled failure.
+    calls[0].resolve(reply(200, {}));
+    await flush();
+    const again = apiFetch('/v1/usage');
+    await flush();
+    expect(sender).toHaveBeenCalledTimes(2);
+    calls[1].resolve(reply(200, { again: true }));
+    expect((await again).json()).toEqual({ again: true });
+  });
+
+  test('a caller joining in the same task keeps the request alive after the first one aborts', async () => {
+    const { sender, calls } = deferredSender();
+    setNativeSender(sender);
+    const controller = new AbortController();
+    const first = apiFetch('/v1/usage', { signal: controller.signal });
+    await flush();
+    controller.abort();
+    const second = apiFetch('/v1/usage');
+    await expect(first).rejects.toSatisfy(isAbortError);
+    await flush();
+    expect(inFlightGetCount()).toBe(1);
+    calls[0].resolve(reply(200, { kept: true }));
+    expect((await second).json()).toEqual({ kept: true });
+    expect(sender).toHaveBeenCalledTimes(1);
+  });
+
+  test('status 204 gives a response without a body, not a failure', async () => {
+    setNativeSender(async () => reply(204, undefined, { bodyBase64: '' }));
+    const response = await apiFetch('/v1/empty');
+    expect(response.status).toBe(204);
+    expect(response.ok).toBe(true);
+    expect(response.hasBody).toBe(false);
+  });
+
+  test.each([
+    ['a POST', { method: 'post' }],
+    ['a GET with a body', { method: 'GET', body: '{}' }],
+  ])('%s is never shared', async (_name, options) => {
+    const { sender, calls } = deferredSender();
+    setNativeSender(sender);
+    const both = [apiFetch('/v1/items', options), apiFetch('/v1/items', options)];
+    await flush();
+    expect(sender).toHaveBeenCalledTimes(2);
+    calls.forEach((call) => call.resolve(reply(200, {})));
+    await Promise.all(both);
+  });
+});
+
+describe('sendRequest', () => {
+  test('builds the native request: base, sorted lower-case headers once each, token, body', async () => {
+    const sender = vi.fn(async (_request: ApiRequest) => reply(200, {}));
+    setNativeSender(sender);
+    await apiFetch('/v1/things', {
+      method: 'PATCH',
+      headers: { 'Content-Type': 'application/json', Accept: 'text/plain', accept: 'application/json' },
+      body: '{"a":1}',
+    });
+    expect(sender).toHaveBeenCalledWith({
+      method: 'PATCH',
+      url: 'https://api.example.test/v1/things',
+      headers: [
+        ['accept', 'application/json'],
+        ['authorization', 'Bearer token-1'],
+        ['content-type', 'application/json'],
+        ['x-quorvane-request', '1'],
+      ],
+      body: '{"a":1}',
+    });
+  });
+
+  test('without a token there is no authorization header and the request still goes out', async () => {
+    setTokenGetter(async () => null);
+    const sender = vi.fn(async (_request: ApiRequest) => reply(200, {}));
+    setNativeSender(sender);
+    await sendRequest('https://api.example.test/v1/x');
+    expect(sender.mock.calls[0][0]).toEqual({
+      method: 'GET',
+      url: 'https://api.example.test/v1/x',
+      headers: [['x-quorvane-request', '1']],
+    });
+  });
+
+  test('an address that does not begin with "/" is used unchanged', async () => {
+    const sender = vi.fn(async (_request: ApiRequest) => reply(200, {}));
+    setNativeSender(sender);
+    await apiFetch('https://elsewhere.example.test/v1/x');
+    expect(sender.mock.calls[0][0].url).toBe('https://elsewhere.example.test/v1/x');
+  });
+
+  test('without a native sender the request fails with the not-configured message', async () => {
+    await expect(sendRequest('https://api.example.test/v1/x')).rejects.toThrow('The API address is not configured.');
+  });
+
+  test('a failed command fails the request with its bare sentence', async () => {
+    setNativeSender(() => Promise.reject('The service could not be reached.'));
+    await expect(sendRequest('https://api.example.test/v1/x')).rejects.toBe('The service could not be reached.');
+  });
+
+  test('an abort while the reply is on its way drops the reply', async () => {
+    const { sender, calls } = deferredSender();
+    setNativeSender(sender);
+    const controller = new AbortController();
+    const pending = sendRequest('https://api.example.test/v1/x', { method: 'POST', signal: controller.signal });
+    await flush();
+    controller.abort();
+    calls[0].resolve(reply(200, {}, { workspaceId: 'a1b2c3d4-0000-4000-8000-00000000000a' }));
+    await expect(pending).rejects.toSatisfy(isAbortError);
+    expect(currentWorkspaceId()).toBeNull();
+  });
+
+  test('the workspace id: upper case is lowered, null and invalid keep the previous one', async () => {
+    const replies = [
+      reply(200, {}, { workspaceId: 'A1B2C3D4-0000-4000-8000-00000000000A' }),
+      reply(200, {}, { workspaceId: null }),
+      reply(200, {}, { workspaceId: 'not-a-uuid' }),
+    ];
+    setNativeSender(async () => replies.shift()!);
+    await sendRequest('https://api.example.test/v1/a');
+    expect(currentWorkspaceId()).toBe('a1b2c3d4-0000-4000-8000-00000000000a');
+    await sendRequest('https://api.example.test/v1/b');
+    await sendRequest('https://api.example.test/v1/c');
+    expect(currentWorkspaceId()).toBe('a1b2c3d4-0000-4000-8000-00000000000a');
+    resetClientState();
+    expect(currentWorkspaceId()).toBeNull();
+  });
+
+  const visitor = 'v_abcDEF123';
+  const session = JSON.stringify({ id: 's_XYZ789abc' });
+  test.each([
+    ['both ids valid', visitor, session, { 'x-tk-visitor': visitor, 'x-tk-session': 's_XYZ789abc' }],
+    ['visitor only', visitor, null, { 'x-tk-visitor': visitor }],
+    ['session entry not JSON', visitor, '{oops', {}],
+    ['session id without its prefix', visitor, JSON.stringify({ id: 'XYZ789abc' }), { 'x-tk-visitor': visitor }],
+    ['visitor id too short', 'v_abc', session, { 'x-tk-session': 's_XYZ789abc' }],
+    ['visitor id with a hyphen', 'v_abc-def-ghi', session, { 'x-tk-session': 's_XYZ789abc' }],
+    ['session entry not an object', null, '"s_XYZ789abc"', {}],
+    ['nothing stored', null, null, {}],
+  ])('analytics headers with %s', async (_name, storedVisitor, storedSession, expected) => {
+    if (storedVisitor !== null) localStorage.setItem('tk_vid', storedVisitor);
+    if (storedSession !== null) localStorage.setItem('tk_sid', storedSession);
+    const sender = vi.fn(async (_request: ApiRequest) => reply(200, {}));
+    setNativeSender(sender);
+    await sendRequest('https://api.example.test/v1/x');
+    const headers = Object.fromEntries(sender.mock.calls[0][0].headers);
+    const analytics = Object.fromEntries(Object.entries(headers).filter(([name]) => name.startsWith('x-tk-')));
+    expect(analytics).toEqual(expected);
+  });
+
+  test('storage that throws sends no analytics ids', async () => {
+    localStorage.setItem('tk_vid', 'v_abcDEF123');
+    const getItem = vi.spyOn(Storage.prototype, 'getItem').mockImplementation(() => {
+      throw new Error('denied');
+    });
+    const sender = vi.fn(async (_request: ApiRequest) => reply(200, {}));
+    setNativeSender(sender);
+    await sendRequest('https://api.example.test/v1/x');
+    getItem.mockRestore();
+    expect(sender.mock.calls[0][0].headers).toEqual([
+      ['authorization', 'Bearer token-1'],
+      ['x-quorvane-request', '1'],
+    ]);
+  });
+});
+
+describe('requestJson and error bodies', () => {
+  test.each([
+    ['both keys', 400, { error: 'bad', message: 'Name is taken.' }, 'Name is taken.'],
+    ['message alone', 422, { message: 'Name is taken.' }, 'Fallback.'],
+    ['error alone', 422, { error: 'bad' }, 'Fallback.'],
+    ['a message that is not text', 422, { error: 'bad', message: 5 }, 'Fallback.'],
+    ['a body that is not JSON', 500, '<html>oops</html>', 'Fallback.'],
+  ])('a failed reply with %s', async (_name, status, body, message) => {
+    setNativeSender(async () => reply(status, body));
+    const failure = await requestJson('/v1/x', {}, 'Fallback.').catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(ApiError);
+    expect(failure).toMatchObject({ message, status });
+  });
+
+  test('a 2xx reply that is not JSON gives null', async () => {
+    setNativeSender(async () => reply(200, 'plain text'));
+    expect(await requestJson('/v1/x', {}, 'Fallback.')).toBeNull();
+  });
+});
+
+describe('resetClientState', () => {
+  test('abandons shared GETs and empties the caches', async () => {
+    const { sender } = deferredSender();
+    setNativeSender(sender);
+    const pending = apiFetch('/v1/slow');
+    await flush();
+    companyCache.set('c1', { id: 'c1' });
+    setDashboardSnapshot({ any: 1 });
+    resetClientState();
+    expect(inFlightGetCount()).toBe(0);
+    expect(companyCache.size).toBe(0);
+    expect(getDashboardSnapshot()).toBeUndefined();
+    // The waiter itself is not failed by the reset; it waits for the (dropped) reply.
+    void pending.catch(() => undefined);
+  });
+});
+
+describe('downloads', () => {
+  const sizes = [0, 1, 8191, 8192, 8193, 24577];
+  const strictBase64 = /^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$/;
+
+  test.each(sizes)('%i bytes are saved as one base64 text that decodes strictly to the same bytes', async (size) => {
+    const body = new Uint8Array(size);
+    for (let i = 0; i < size; i++) body[i] = (i * 151 + 7) % 256;
+    setNativeSender(async () => ({
+      status: 200,
+      contentType: 'application/octet-stream',
+      bodyBase64: Buffer.from(body).toString('base64'),
+      workspaceId: null,
+    }));
+    const saveDownload = vi.fn(async () => undefined);
+    setHostHooks({ openExternal: async () => undefined, saveDownload });
+    await downloadApiFile('/v1/exports/1', 'export.bin');
+    const [filename, text] = saveDownload.mock.calls[0] as unknown as [string, string];
+    expect(filename).toBe('export.bin');
+    expect(text).toMatch(strictBase64);
+    expect(Buffer.from(text, 'base64').equals(Buffer.from(body))).toBe(true);
+    expect(base64ToBytes(bytesToBase64(body))).toEqual(body);
+  });
+
+  test('a failed download fails with the service message or the fallback, without a status', async () => {
+    setHostHooks({ openExternal: async () => undefined, saveDownload: vi.fn() });
+    setNativeSender(async () => reply(404, { error: 'gone', message: 'The export has expired.' }));
+    const failure = await downloadApiFile('/v1/exports/1', 'x').catch((e: unknown) => e);
+    expect(failure).not.toBeInstanceOf(ApiError);
+    expect((failure as Error).message).toBe('The export has expired.');
+    setNativeSender(async () => reply(500, 'nope'));
+    await expect(downloadApiFile('/v1/exports/2', 'x')).rejects.toThrow('The download could not be completed.');
+  });
+
+  test('a failing save fails the download with the sentence, after the event was reported', async () => {
+    setNativeSender(async () => reply(200, 'bytes'));
+    setHostHooks({
+      openExternal: async () => undefined,
+      saveDownload: () => Promise.reject('The file could not be saved.'),
+    });
+    await expect(downloadApiFile('/v1/observations/o1/package', 'p.zip')).rejects.toBe('The file could not be saved.');
+    expect(JSON.parse(sessionStorage.getItem('quorvane.tk.sent') ?? '[]')).toContain(
+      'evidence_downloaded:o1:package',
+    );
+  });
+
+  test.each([
+    ['/v1/observations/o1/package', 'evidence_downloaded:o1:package'],
+    ['/v1/geographic-captures/g9/package?x=1', 'evidence_downloaded:g9:package'],
+    ['/v1/observations/o1/artifacts/rendered_text', 'evidence_downloaded:o1:text'],
+    ['/v1/observations/o1/artifacts/replayable_source', 'evidence_downloaded:o1:source'],
+    ['/v1/observations/o1/artifacts/structured_extraction', 'evidence_downloaded:o1:extraction'],
+    ['/v1/observations/o1/artifacts/screenshot', 'evidence_downloaded:o1:screenshot'],
+    ['/v1/observations/o1/artifacts/other', 'evidence_downloaded:o1:artifact'],
+    ['/v1/observations/o1?x=1/artifacts/a', 'evidence_downloaded:o1:artifact'],
+    ['/v1/observations/o1/summary', null],
+    ['/v1/changes/c1/package', null],
+  ])('evidence event for %s', (address, expected) => {
+    expect(evidenceDownloadEventId(address)).toBe(expected);
+  });
+});

@@ -1,0 +1,6 @@
+const uuidPattern =
+  /^(?:[0-9a-f]{8}-[0-9a-f]{4}-[1-8][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}|0{8}-0{4}-0{4}-0{4}-0{12}|f{8}-f{4}-f{4}-f{4}-f{12})$/i;
+
+export function isUuidText(value: unknown): value is string {
+  return typeof value === 'string' && uuidPattern.test(value);
+}

@@ -1,0 +1,63 @@
+import type { ComponentChildren, VNode } from 'preact';
+import { AppFrame } from './AppFrame';
+import { parseAppPath, sectionPath, type ParsedPath } from './paths';
+import { UnavailableScreen } from './UnavailableScreen';
+
+export interface AppRoutesProps {
+  path: string;
+  query: string;
+  navigate: (path: string) => void;
+  accountSlot: ComponentChildren;
+  settingsScreen: (query: string) => VNode;
+}
+
+function screenFor(parsed: ParsedPath, query: string, settingsScreen: (query: string) => VNode): VNode {
+  if (parsed.section === 'changes' && parsed.changeId !== undefined)
+    return <UnavailableScreen title="Change">Change {parsed.changeId}</UnavailableScreen>;
+  if (parsed.section === 'changes') return <UnavailableScreen title="Changes" />;
+  if (parsed.companyId !== undefined && parsed.companyChanges)
+    return <UnavailableScreen title="Company changes">Company {parsed.companyId}</UnavailableScreen>;
+  if (parsed.companyId !== undefined)
+    return <UnavailableScreen title="Company">Company {parsed.companyId}</UnavailableScreen>;
+  if (parsed.watchlistId !== undefined)
+    return <UnavailableScreen title="Watchlist">Watchlist {parsed.watchlistId}</UnavailableScreen>;
+  switch (parsed.section) {
+    case 'intelligence':
+      return <UnavailableScreen title="Intelligence" />;
+    case 'dashboard':
+      return <UnavailableScreen title="Dashboard" />;
+    case 'companies':
+      return <UnavailableScreen title="Companies" />;
+    case 'watchlists':
+      return <UnavailableScreen title="Watchlists" />;
+    case 'pages':
+      return <UnavailableScreen title="Monitored Pages" />;
+    case 'activity':
+      return <UnavailableScreen title="Monitoring Activity" />;
+    case 'reports':
+      return <UnavailableScreen title="Reports" />;
+    case 'settings':
+      return settingsScreen(query);
+    case 'help':
+      return (
+        <UnavailableScreen title="Help & Support">
+          {parsed.articleId !== undefined ? `Article ${parsed.articleId}` : undefined}
+        </UnavailableScreen>
+      );
+    default:
+      return <UnavailableScreen title="Dashboard" />;
+  }
+}
+
+export function AppRoutes({ path, query, navigate, accountSlot, settingsScreen }: AppRoutesProps) {
+  const parsed = parseAppPath(path);
+  return (
+    <AppFrame
+      section={parsed.section}
+      onSection={(section) => navigate(sectionPath(section))}
+      accountSlot={accountSlot}
+      onOpen={navigate}
+      screen={screenFor(parsed, query, settingsScreen)}
+    />
+  );
+}

@@ -1,0 +1,23 @@
+import { LineIcon } from './icons';
+import type { Section } from './paths';
+
+export interface NavButtonProps {
+  id: Section;
+  label: string;
+  current: boolean;
+  onSection: (id: Section) => void;
+}
+
+export function NavButton({ id, label, current, onSection }: NavButtonProps) {
+  return (
+    <button
+      type="button"
+      class={current ? 'nav-button current' : 'nav-button'}
+      aria-current={current ? 'page' : undefined}
+      onClick={() => onSection(id)}
+    >
+      <LineIcon name={id} />
+      <span>{label}</span>
+    </button>
+  );
+}

@@ -1,0 +1,190 @@
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { resetClientState, setApiBase, setNativeSender, setTokenGetter, type ApiRequest } from '../api/client';
+import type { NativeApiResponse } from '../api/client';
+import { reply } from '../test-support/fake-native';
+import { NotificationBell } from './NotificationBell';
+
+const uuid = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
+
+function item(n: number, overrides: Record<string, unknown> = {}) {
+  return {
+    id: uuid(n),
+    kind: 'change',
+    changeId: uuid(1000 + n),
+    companyName: `Company ${n}`,
+    canonicalUrl: 'https://shop.example.com/pricing',
+    title: `Title ${n}`,
+    summary: `Summary ${n}`,
+    occurredAt: new Date(Date.now() - 5 * 60_000).toISOString(),
+    unread: true,
+    ...overrides,
+  };
+}
+
+function page(offset: number, overrides: Record<string, unknown> = {}) {
+  return {
+    notifications: [item(offset + 1), item(offset + 2, { unread: false })],
+    unreadCount: 3,
+    limit: 20,
+    offset,
+    hasMore: offset === 0,
+    ...overrides,
+  };
+}
+
+let requests: ApiRequest[];
+let answer: (request: ApiRequest) => NativeApiResponse | Promise<NativeApiResponse>;
+
+beforeEach(() => {
+  resetClientState();
+  requests = [];
+  setApiBase('https://api.example.test');
+  setTokenGetter(async () => 'token');
+  answer = (request) => {
+    const offset = Number(new URL(request.url).searchParams.get('offset'));
+    return reply(200, page(offset));
+  };
+  setNativeSender(async (request) => {
+    requests.push(request);
+    return answer(request);
+  });
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  Object.defineProperty(document, 'visibilityState', { configurable: true, value: 'visible' });
+});
+
+const listRequests = () => requests.filter((r) => r.method === 'GET').map((r) => new URL(r.url).search);
+const bellButton = () => screen.getByRole('button', { name: /^Notifications/ });
+
+describe('badge', () => {
+  test.each([
+    [0, 'Notifications', null],
+    [99, 'Notifications, 99 unread', '99'],
+    [100, 'Notifications, 100 unread', '99+'],
+  ])('an unread count of %i', async (count, name, badge) => {
+    answer = () => reply(200, page(0, { unreadCount: count }));
+    render(<NotificationBell onOpen={() => undefined} />);
+    await waitFor(() => expect(requests).toHaveLength(1));
+    const button = await screen.findByRole('button', { name });
+    expect(button.querySelector('.bell-badge')?.textContent ?? null).toBe(badge);
+  });
+});
+
+describe('panel', () => {
+  test('"Earlier" pages on, "Latest" returns, and closing loads the first page', async () => {
+    render(<NotificationBell onOpen={() => undefined} />);
+    await waitFor(() => expect(listRequests()).toEqual(['?limit=20&offset=0']));
+    fireEvent.click(bellButton());
+    const panel = await screen.findByRole('region', { name: 'Notifications' });
+    await within(panel).findByText('Title 1');
+    expect(within(panel).queryByRole('button', { name: 'Latest' })).toBeNull();
+    fireEvent.click(within(panel).getByRole('button', { name: 'Earlier' }));
+    await within(panel).findByText('Title 21');
+    expect(listRequests().at(-1)).toBe('?limit=20&offset=20');
+    expect(within(panel).queryByRole('button', { name: 'Earlier' })).toBeNull();
+    fireEvent.click(within(panel).getByRole('button', { name: 'Latest' }));
+    await within(panel).findByText('Title 1');
+    expect(listRequests().at(-1)).toBe('?limit=20&offset=0');
+    fireEvent.click(within(panel).getByRole('button', { name: 'Earlier' }));
+    await within(panel).findByText('Title 21');
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(screen.queryByRole('region', { name: 'Notifications' })).toBeNull();
+    await waitFor(() => expect(listRequests().at(-1)).toBe('?limit=20&offset=0'));
+    fireEvent.click(bellButton());
+    expect(await screen.findByText('Title 1')).toBeInTheDocument();
+  });
+
+  test('an item shows its meta line, title and a differing summary; a click opens the change and marks it read', async () => {
+    answer = () =>
+      reply(200, page(0, {
+        notifications: [item(1, { kind: 'intelligence' }), item(2, { summary: 'Title 2' })],
+        unreadCount: 2,
+      }));
+    const onOpen = vi.fn();
+    render(<NotificationBell onOpen={onOpen} />);
+    fireEvent.click(bellButton());
+    const first = await screen.findByRole('button', { name: /Title 1/ });
+    expect(first).toHaveTextContent('Intelligence · Company 1 · shop.example.com/pricing · 5m ago');
+    expect(first).toHaveTextContent('Summary 1');
+    const second = screen.getByRole('button', { name: /Title 2/ });
+    expect(second.querySelector('.bell-item-summary')).toBeNull();
+    fireEvent.click(first);
+    expect(onOpen).toHaveBeenCalledWith(`/changes/${uuid(1001)}`);
+    expect(screen.queryByRole('region', { name: 'Notifications' })).toBeNull();
+    expect(bellButton()).toHaveAccessibleName('Notifications, 1 unread');
+    await waitFor(() =>
+      expect(requests.some((r) => r.method === 'POST' && r.url.endsWith(`/v1/notifications/${uuid(1)}/read`))).toBe(true),
+    );
+  });
+
+  test.each([
+    ['an item of another kind', page(0, { notifications: [item(1, { kind: 'other' })] })],
+    ['a negative unread count', page(0, { unreadCount: -1 })],
+    ['an item id that is not UUID text', page(0, { notifications: [item(1, { id: 'n1' })] })],
+    ['a body that is not JSON', 'not json'],
+  ])('a page with %s is refused as a whole, keeping the badge', async (_name, bad) => {
+    render(<NotificationBell onOpen={() => undefined} />);
+    await screen.findByRole('button', { name: 'Notifications, 3 unread' });
+    answer = () => reply(200, bad);
+    fireEvent.click(bellButton());
+    expect(await screen.findByText('Notifications could not be loaded.')).toBeInTheDocument();
+    expect(bellButton()).toHaveAccessibleName('Notifications, 3 unread');
+  });
+
+  test('read-all: a 500 shows the failure, a 2xx marks everything read', async () => {
+    render(<NotificationBell onOpen={() => undefined} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Notifications, 3 unread' }));
+    const panel = await screen.findByRole('region', { name: 'Notifications' });
+    await within(panel).findByText('Title 1');
+    answer = (request) => (request.method === 'POST' ? reply(500, { error: 'x', message: 'y' }) : reply(200, page(0)));
+    fireEvent.click(within(panel).getByRole('button', { name: 'Mark all read' }));
+    expect(await within(panel).findByText('Notifications could not be loaded.')).toBeInTheDocument();
+    expect(bellButton()).toHaveAccessibleName('Notifications, 3 unread');
+    answer = (request) => (request.method === 'POST' ? reply(204) : reply(200, page(0)));
+    fireEvent.click(within(panel).getByRole('button', { name: 'Mark all read' }));
+    await waitFor(() => expect(bellButton()).toHaveAccessibleName('Notifications'));
+    expect(panel.querySelector('.bell-item.unread')).toBeNull();
+    expect(within(panel).queryByRole('button', { name: 'Mark all read' })).toBeNull();
+  });
+
+  test('an empty list says so, and a press outside closes the panel', async () => {
+    answer = () => reply(200, page(0, { notifications: [], unreadCount: 0, hasMore: false }));
+    render(
+      <div>
+        <p>elsewhere</p>
+        <NotificationBell onOpen={() => undefined} />
+      </div>,
+    );
+    fireEvent.click(bellButton());
+    expect(await screen.findByText('No notifications.')).toBeInTheDocument();
+    fireEvent.mouseDown(screen.getByText('No notifications.'));
+    expect(screen.getByRole('region', { name: 'Notifications' })).toBeInTheDocument();
+    fireEvent.mouseDown(screen.getByText('elsewhere'));
+    expect(screen.queryByRole('region', { name: 'Notifications' })).toBeNull();
+  });
+});
+
+describe('refresh', () => {
+  test('every 15 seconds while visible, no tick while hidden', async () => {
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    render(<NotificationBell onOpen={() => undefined} />);
+    await waitFor(() => expect(listRequests()).toHaveLength(1));
+    await act(async () => {
+      vi.advanceTimersByTime(15_000);
+    });
+    await waitFor(() => expect(listRequests()).toHaveLength(2));
+    Object.defineProperty(document, 'visibilityState', { configurable: true, value: 'hidden' });
+    await act(async () => {
+      vi.advanceTimersByTime(45_000);
+    });
+    expect(listRequests()).toHaveLength(2);
+    Object.defineProperty(document, 'visibilityState', { configurable: true, value: 'visible' });
+    await act(async () => {
+      vi.advanceTimersByTime(15_000);
+    });
+    await waitFor(() => expect(listRequests()).toHaveLength(3));
+  });
+});

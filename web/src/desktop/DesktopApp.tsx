@@ -1,0 +1,250 @@
+import { useEffect, useState } from 'preact/hooks';
+import { track, forgetSentEvent } from '../analytics/track';
+import { apiFetch, resetClientState } from '../api/client';
+import {
+  setAutomaticSignIn,
+  setBackgroundRunning,
+  signIn,
+  signInBrowser,
+  signOut,
+  switchOrganization,
+  type DesktopConfig,
+} from '../api/commands';
+import { OrganizationKeyContext, organizationKeyAfterSwitch, signedInKey } from '../api/organization-key';
+import { logoUrl } from '../app/assets';
+import { AppRoutes } from '../app/AppRoutes';
+import { listen } from '../bridge';
+import { setInAppNavigator } from '../links/navigator';
+import { DesktopSettings } from './DesktopSettings';
+import {
+  normalizeAppPath,
+  parseNotificationOpen,
+  sanitizeNativeError,
+  settingsTabPath,
+  splitAppPath,
+} from './native-text';
+import { SignInScreen } from './SignInScreen';
+
+export function NotConfiguredScreen() {
+  return (
+    <main class="message-screen">
+      <span class="logo-crop">
+        <img class="logo" src={logoUrl} alt="Quorvane" />
+      </span>
+      <p>The API address is not configured for this desktop build.</p>
+    </main>
+  );
+}
+
+export function StartFailureScreen({ message }: { message: string }) {
+  return (
+    <main class="message-screen">
+      <span class="logo-crop">
+        <img class="logo" src={logoUrl} alt="Quorvane" />
+      </span>
+      <p role="alert">{message}</p>
+    </main>
+  );
+}
+
+const signInFallback = 'Sign-in could not be completed.';
+
+export function DesktopApp({ config }: { config: DesktopConfig }) {
+  const [signedIn, setSignedIn] = useState(config.signedIn);
+  const [inAppPath, setInAppPath] = useState('/app');
+  const [organizationKey, setOrganizationKey] = useState(signedInKey);
+  const [busy, setBusy] = useState(false);
+  const [message, setMessage] = useState<string | null>(null);
+  const [automaticSignIn, setAutomaticSignInState] = useState(config.automaticSignIn);
+  const [backgroundRunning, setBackgroundRunningState] = useState(config.backgroundRunning);
+  const [credentialAccessDenied, setCredentialAccessDenied] = useState(false);
+
+  const navigate = (address: string) => setInAppPath(normalizeAppPath(address));
+
+  useEffect(() => {
+    setInAppNavigator(navigate);
+    return () => setInAppNavigator(null);
+  }, []);
+
+  useEffect(() => {
+    if (!signedIn) return;
+    let active = true;
+    let stop: (() => void) | null = null;
+    listen('native-notification-open', (event) => {
+      const open = parseNotificationOpen(event.payload);
+      if (!open) return;
+      setInAppPath(normalizeAppPath(open.href));
+      void apiFetch(`/v1/notifications/${open.notificationId}/read`, { method: 'POST' }).catch(() => undefined);
+    }).then(
+      (unlisten) => {
+        if (active) stop = unlisten;
+        else unlisten();
+      },
+      () => undefined,
+    );
+    return () => {
+      active = false;
+      stop?.();
+    };
+  }, [signedIn]);
+
+  function signedInNow() {
+    resetClientState();
+    setCredentialAccessDenied(false);
+    setSignedIn(true);
+    setInAppPath('/app');
+    track('desktop_authenticated', {
+      eventId: 'desktop_authenticated',
+      action: 'authenticate',
+      outcome: 'authenticated',
+      platform: 'desktop',
+    });
+  }
+
+  async function runSignIn() {
+    setBusy(true);
+    setMessage(null);
+    try {
+      const result = await signIn();
+      if (result.outcome === 'credential_access_denied') {
+        setCredentialAccessDenied(true);
+        setMessage(result.message || 'Quorvane could not access the saved sign-in on this Mac.');
+        return;
+      }
+      signedInNow();
+    } catch (failure) {
+      setMessage(sanitizeNativeError(failure, signInFallback));
+    } finally {
+      setBusy(false);
+    }
+  }
+
+  async function runBrowserSignIn() {
+    setBusy(true);
+    setMessage(null);
+    try {
+      await signInBrowser();
+      signedInNow();
+    } catch (failure) {
+      setMessage(sanitizeNativeError(failure, signInFallback));
+    } finally {
+      setBusy(false);
+    }
+  }
+
+  async function runSwitch() {
+    setBusy(true);
+    setMessage(null);
+    try {
+      await switchOrganization();
+      resetClientState();
+      setOrganizationKey(organizationKeyAfterSwitch());
+      setInAppPath('/app');
+      setMessage('This desktop is now using the organization you selected.');
+    } catch (failure) {
+      setMessage(sanitizeNativeError(failure, 'The organization could not be changed.'));
+    } finally {
+      setBusy(false);
+    }
+  }
+
+  async function runSignOut() {
+    setBusy(true);
+    setMessage(null);
+    try {
+      const result = await signOut();
+      resetClientState();
+      forgetSentEvent('desktop_authenticated');
+      setAutomaticSignInState(false);
+      setCredentialAccessDenied(false);
+      setSignedIn(false);
+      setInAppPath('/app');
+      if (result?.revocation === 'unavailable')
+        setMessage('This computer is signed out. The sign-in grant could not be revoked.');
+    } catch (failure) {
+      setInAppPath('/settings');
+      setMessage(sanitizeNativeError(failure, 'Sign-out could not be completed.'));
+    } finally {
+      setBusy(false);
+    }
+  }
+
+  function toggle(
+    value: boolean,
+    previous: boolean,
+    set: (value: boolean) => void,
+    save: (value: boolean) => Promise<unknown>,
+    fallback: string,
+  ) {
+    set(value);
+    save(value).catch((failure: unknown) => {
+      set(previous);
+      setMessage(sanitizeNativeError(failure, fallback));
+    });
+  }
+
+  const onAutomaticSignIn = (enabled: boolean) =>
+    toggle(
+      enabled,
+      automaticSignIn,
+      setAutomaticSignInState,
+      setAutomaticSignIn,
+      'Automatic sign-in could not be saved.',
+    );
+  const onBackgroundRunning = (enabled: boolean) =>
+    toggle(
+      enabled,
+      backgroundRunning,
+      setBackgroundRunningState,
+      setBackgroundRunning,
+      'Background running could not be saved.',
+    );
+
+  if (!config.apiBaseUrl) return <NotConfiguredScreen />;
+
+  if (signedIn) {
+    const { path, query } = splitAppPath(inAppPath);
+    return (
+      <OrganizationKeyContext.Provider value={organizationKey}>
+        <AppRoutes
+          path={path}
+          query={query}
+          navigate={navigate}
+          accountSlot={
+            <button type="button" class="quiet-button" disabled={busy} onClick={() => void runSignOut()}>
+              Sign out
+            </button>
+          }
+          settingsScreen={(settingsQuery) => (
+            <DesktopSettings
+              query={settingsQuery}
+              busy={busy}
+              message={message}
+              automaticSignIn={automaticSignIn}
+              backgroundRunning={backgroundRunning}
+              onAutomaticSignIn={onAutomaticSignIn}
+              onBackgroundRunning={onBackgroundRunning}
+              onTab={(tab) => navigate(settingsTabPath(tab))}
+              onSwitch={() => void runSwitch()}
+              onSignOut={() => void runSignOut()}
+            />
+          )}
+        />
+      </OrganizationKeyContext.Provider>
+    );
+  }
+
+  return (
+    <SignInScreen
+      logoUrl={logoUrl}
+      oauthConfigured={config.oauthConfigured}
+      busy={busy}
+      message={message}
+      automaticSignIn={automaticSignIn}
+      credentialAccessDenied={credentialAccessDenied}
+      onSignIn={() => void runSignIn()}
+      onBrowserSignIn={() => void runBrowserSignIn()}
+      onAutomaticSignIn={onAutomaticSignIn}
+    />
+  );
+}

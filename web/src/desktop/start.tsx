@@ -1,0 +1,55 @@
+import { render } from 'preact';
+import { track } from '../analytics/track';
+import { setApiBase, setHostHooks, setNativeSender, setTokenGetter } from '../api/client';
+import {
+  getAccessToken,
+  getDesktopConfig,
+  openExternalLink,
+  saveDownloadFile,
+  sendApiRequest,
+} from '../api/commands';
+import { faviconUrl } from '../app/assets';
+import { interceptLinkClick } from '../links/intercept-link-click';
+import { DesktopApp, StartFailureScreen } from './DesktopApp';
+import { sanitizeNativeError } from './native-text';
+
+export async function startDesktop(): Promise<void> {
+  const icon = document.createElement('link');
+  icon.rel = 'icon';
+  icon.type = 'image/png';
+  icon.href = faviconUrl;
+  document.head.appendChild(icon);
+
+  const root = document.getElementById('root');
+  if (!root) throw new Error('Missing #root');
+
+  let config;
+  try {
+    config = await getDesktopConfig();
+  } catch (failure) {
+    render(<StartFailureScreen message={sanitizeNativeError(failure, 'Quorvane Desktop could not start.')} />, root);
+    return;
+  }
+
+  document.addEventListener('click', interceptLinkClick);
+  setHostHooks({
+    openExternal: async (url) => {
+      await openExternalLink(url);
+    },
+    saveDownload: async (filename, bodyBase64) => {
+      await saveDownloadFile(filename, bodyBase64);
+    },
+  });
+  if (config.apiBaseUrl) {
+    setApiBase(config.apiBaseUrl);
+    setNativeSender(sendApiRequest);
+  }
+  setTokenGetter(getAccessToken);
+  track('desktop_session_started', {
+    eventId: 'desktop_session_started',
+    action: 'start_session',
+    outcome: 'started',
+    platform: 'desktop',
+  });
+  render(<DesktopApp config={config} />, root);
+}
