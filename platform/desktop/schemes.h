@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+namespace quorvane::desktop {
+
+// The application's own schemes: the interface scheme serves the embedded assets, the asset
+// scheme exists for local files (this program serves none). The page's origin is
+// "quorvane://localhost".
+inline constexpr std::string_view kInterfaceScheme = "quorvane";
+inline constexpr std::string_view kAssetScheme = "quorvane-asset";
+inline constexpr std::string_view kInterfaceHost = "localhost";
+
+// The host names under which a web view reaches the same content over http and https.
+inline constexpr std::string_view kInterfaceLocalHost = "quorvane.localhost";
+inline constexpr std::string_view kAssetLocalHost = "quorvane-asset.localhost";
+
+}  // namespace quorvane::desktop

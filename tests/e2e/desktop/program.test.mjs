@@ -1,0 +1,147 @@
+// Drives the real program (a test build) through WebKitWebDriver inside an X display and a D-Bus
+// session: QUORVANE_PROGRAM names the executable.
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { after, before, test } from 'node:test';
+
+import { Session, startDriver } from './webdriver.mjs';
+
+const program = process.env.QUORVANE_PROGRAM;
+let driver;
+let session;
+let loopback;
+let loopbackUrl;
+
+before(async () => {
+  assert.ok(program, 'QUORVANE_PROGRAM must name the program to drive');
+  loopback = createServer((request, response) => {
+    response.writeHead(200, { 'content-type': 'text/html' });
+    response.end('<!doctype html><title>loopback</title><p>outside page</p>');
+  });
+  await new Promise((resolve) => loopback.listen(0, '127.0.0.1', resolve));
+  loopbackUrl = `http://127.0.0.1:${loopback.address().port}/page`;
+  driver = await startDriver();
+  session = await Session.create(driver.base, program, ['--automation']);
+  // A refused navigation would otherwise wait for the default five-minute page-load timeout.
+  await session.setTimeouts({ pageLoad: 3000, script: 10000 });
+  await waitFor(async () => (await session.url()).startsWith('quorvane://'));
+  await waitFor(() => session.execute('return document.readyState === "complete"'));
+});
+
+after(async () => {
+  await session?.close().catch(() => {});
+  driver?.child.kill();
+  loopback?.close();
+});
+
+async function waitFor(check, timeoutMs = 15000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    if (await check().catch(() => false)) return;
+    if (Date.now() > end) throw new Error('timed out waiting');
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// Runs `body` (an async function's body) in the page and hands back its result.
+function inPage(body, ...args) {
+  return session.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1))
+       .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error) }));`,
+    ...args,
+  ).then((result) => {
+    if (!result.ok) throw new Error(result.error);
+    return result.value;
+  });
+}
+
+test('the window shows the embedded page under its title', async () => {
+  assert.equal(await session.title(), 'Quorvane');
+  assert.match(await session.url(), /^quorvane:\/\/localhost\//);
+});
+
+test('the inline dark background applies; an inline script without the nonce does not run', async () => {
+  const result = await inPage(`
+    const inline = [...document.styleSheets].find((sheet) => sheet.ownerNode?.tagName === 'STYLE');
+    const rule = inline ? [...inline.cssRules].map((r) => r.cssText).join(' ') : '';
+    const violations = [];
+    document.addEventListener('securitypolicyviolation', (e) => violations.push(e.violatedDirective));
+    const script = document.createElement('script');
+    script.textContent = 'window.__inlineRan = true;';
+    document.head.appendChild(script);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    return { rule, ran: window.__inlineRan === true, violations,
+             placeholderLeft: document.documentElement.outerHTML.includes('__QUORVANE_') };
+  `);
+  assert.match(result.rule, /background:\s*(rgb\(11, 21, 29\)|#0b151d)/);
+  assert.equal(result.ran, false);
+  assert.ok(result.violations.some((d) => d.startsWith('script-src')), JSON.stringify(result));
+  assert.equal(result.placeholderLeft, false);
+});
+
+test('commands reject with a bare string naming what was wrong', async () => {
+  const result = await inPage(`
+    const outcome = (p) => p.then((v) => ({ value: v }), (e) => ({ error: e }));
+    return {
+      unknown: await outcome(window.__QUORVANE__.invoke('no_such_command')),
+      badArgument: await outcome(window.__QUORVANE__.invoke('set_automatic_sign_in', { enabled: 'true' })),
+      refusedFramework: await outcome(window.__QUORVANE__.invoke('window|set_size', { width: 10 })),
+    };
+  `);
+  assert.equal(typeof result.unknown.error, 'string');
+  assert.match(result.unknown.error, /no_such_command/);
+  assert.equal(typeof result.badArgument.error, 'string');
+  assert.match(result.badArgument.error, /enabled/);
+  assert.match(result.badArgument.error, /set_automatic_sign_in/);
+  assert.match(result.refusedFramework.error, /window\|set_size/);
+});
+
+test('listen hears a native emit until unlisten', async () => {
+  const result = await inPage(`
+    const heard = [];
+    const unlisten = await window.__QUORVANE__.listen('e2e-event', (e) => heard.push(e.payload));
+    await window.__QUORVANE__.invoke('automation|emit', { event: 'e2e-event', payload: { n: 1 } });
+    for (let i = 0; i < 50 && heard.length < 1; i++) await new Promise((r) => setTimeout(r, 20));
+    await unlisten();
+    await window.__QUORVANE__.invoke('automation|emit', { event: 'e2e-event', payload: { n: 2 } });
+    await new Promise((r) => setTimeout(r, 300));
+    return heard;
+  `);
+  assert.deepEqual(result, [{ n: 1 }]);
+});
+
+test('window.open and navigation to an outside address are refused', async () => {
+  const opened = await inPage(`
+    const handle = window.open('quorvane://localhost/other', '_blank');
+    location.href = 'https://example.invalid/';
+    await new Promise((r) => setTimeout(r, 500));
+    return { opened: handle !== null, url: location.href };
+  `);
+  assert.equal(opened.opened, false);
+  assert.match(opened.url, /^quorvane:\/\/localhost\//);
+  assert.equal((await session.windowHandles()).length, 1);
+  await session.navigate('https://example.invalid/').catch(() => {});
+  assert.match(await session.url(), /^quorvane:\/\/localhost\//);
+});
+
+test('a page on a loopback http origin cannot call a command', async () => {
+  await session.navigate(loopbackUrl);
+  assert.equal(await session.url(), loopbackUrl);
+  const result = await inPage(`
+    const bridge = window.__QUORVANE__;
+    const direct = window.webkit?.messageHandlers?.quorvane;
+    const viaBridge = bridge ? await bridge.invoke('desktop_config').then(() => 'answered', (e) => e) : 'no bridge';
+    const viaHandler = direct
+      ? await direct.postMessage({ key: 'guess', cmd: 'desktop_config', args: {} }).then(() => 'answered', (e) => String(e.message ?? e))
+      : 'no handler';
+    return { viaBridge, viaHandler };
+  `);
+  assert.notEqual(result.viaBridge, 'answered');
+  assert.notEqual(result.viaHandler, 'answered');
+  await session.execute("location.href = 'quorvane://localhost/'");
+  await waitFor(async () => (await session.url()).startsWith('quorvane://'));
+  await waitFor(() => session.execute('return document.readyState === "complete"'));
+  const back = await inPage(`return await window.__QUORVANE__.invoke('event|listen', { event: 'x', handler: 99 });`);
+  assert.equal(back, 99);
+});

@@ -1,0 +1,94 @@
+// A minimal WebDriver client for WebKitWebDriver (no dependencies).
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:net';
+
+export async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export async function startDriver() {
+  const port = await freePort();
+  const child = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'inherit', 'inherit'] });
+  const base = `http://127.0.0.1:${port}`;
+  for (let i = 0; i < 100; i++) {
+    try {
+      const reply = await fetch(`${base}/status`);
+      if (reply.ok) return { base, child };
+    } catch {
+      // not listening yet
+    }
+    await sleep(100);
+  }
+  child.kill();
+  throw new Error('WebKitWebDriver did not start');
+}
+
+export class Session {
+  static async create(base, binary, args = []) {
+    const reply = await request(base, 'POST', '/session', {
+      capabilities: {
+        alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } },
+      },
+    });
+    return new Session(base, reply.sessionId);
+  }
+
+  constructor(base, id) {
+    this.base = base;
+    this.id = id;
+  }
+
+  call(method, path, body) {
+    return request(this.base, method, `/session/${this.id}${path}`, body);
+  }
+
+  title() {
+    return this.call('GET', '/title');
+  }
+  url() {
+    return this.call('GET', '/url');
+  }
+  navigate(url) {
+    return this.call('POST', '/url', { url });
+  }
+  windowHandles() {
+    return this.call('GET', '/window/handles');
+  }
+  setTimeouts(timeouts) {
+    return this.call('POST', '/timeouts', timeouts);
+  }
+  execute(script, ...args) {
+    return this.call('POST', '/execute/sync', { script, args });
+  }
+  // The script's last argument is the callback that finishes it.
+  executeAsync(script, ...args) {
+    return this.call('POST', '/execute/async', { script, args });
+  }
+  close() {
+    return this.call('DELETE', '');
+  }
+}
+
+async function request(base, method, path, body) {
+  const reply = await fetch(base + path, {
+    method,
+    headers: body === undefined ? {} : { 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const data = await reply.json();
+  if (!reply.ok) {
+    const error = new Error(`${method} ${path}: ${data.value?.error}: ${data.value?.message}`);
+    error.webdriver = data.value;
+    throw error;
+  }
+  return data.value;
+}
