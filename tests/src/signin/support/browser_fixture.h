@@ -1,0 +1,39 @@
+#pragma once
+
+#include <dirent.h>
+
+#include <memory>
+
+#include "src/signin/browser_sign_in.h"
+#include "tests/src/signin/support/following_browser.h"
+#include "tests/src/signin/support/signin_fixture.h"
+
+namespace quorvane::testing {
+
+class BrowserFixture : public SignInFixture {
+ public:
+  void SetUp() override {
+    SignInFixture::SetUp();
+    use_browser_sign_in_settings({browser, std::chrono::seconds(20)});
+  }
+  void TearDown() override {
+    browser->join();
+    use_browser_sign_in_settings({});
+    SignInFixture::TearDown();
+  }
+  void set_callback_timeout(std::chrono::milliseconds timeout) {
+    use_browser_sign_in_settings({browser, timeout});
+  }
+  static int thread_count() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+      while (dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
+      closedir(dir);
+    }
+    return count;
+  }
+
+  std::shared_ptr<FollowingBrowser> browser = std::make_shared<FollowingBrowser>();
+};
+
+}  // namespace quorvane::testing
