@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/runtime/runtime.h"
+#include "src/notifications/notification_commands.h"
 #include "src/shell/background_running.h"
 #include "src/shell/desktop_config.h"
 #include "src/shell/downloads.h"
@@ -38,6 +39,10 @@ CommandTable build_command_table() {
         [](CommandCall call) { open_external_command(call.args(), call.responder()); });
   enter(table, "save_download", CommandMode::synchronous,
         [](CommandCall call) { save_download_command(call.args(), call.responder()); });
+  enter(table, "native_notification_settings", CommandMode::synchronous,
+        native_notification_settings_command);
+  enter(table, "set_native_notifications", CommandMode::synchronous,
+        set_native_notifications_command);
   return table;
 }
 
