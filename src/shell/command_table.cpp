@@ -1,5 +1,6 @@
 #include "src/shell/command_table.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -10,6 +11,10 @@
 #include "src/shell/downloads.h"
 #include "src/shell/outside_links.h"
 #include "src/shell/request_executor.h"
+#include "src/signin/sign_in_commands.h"
+#include "src/signin/token_cache.h"
+#include "src/signin/token_getter.h"
+#include "src/signin/unix_clock.h"
 
 namespace quorvane {
 
@@ -17,11 +22,47 @@ namespace {
 
 void enter(CommandTable& table, std::string name, CommandMode mode, CommandFunction handler) {
   // A name entered twice is a mistake in this file; nothing could answer it sensibly.
-  if (!table.add(std::move(name), mode, std::move(handler))) std::abort();
+  if (table.add(name, mode, std::move(handler))) return;
+  std::fprintf(stderr, "Quorvane: the command %s is entered twice\n", name.c_str());
+  std::abort();
 }
 
 SignInProbe sign_in_probe() {
-  return SignInProbe{};
+  SignInProbe probe;
+  probe.holds_valid_cached_token = [](AppState& state) {
+    // A clock before 1970 only skips the cache.
+    auto now = unix_now();
+    return now.ok() && state.token_cache && cached_access_token(*state.token_cache, *now);
+  };
+  probe.restore_saved_sign_in = restore_saved_sign_in;
+  return probe;
+}
+
+// Commands of sign-in that answer null.
+template <Result<void, std::string> (*operation)(AppState&)>
+void answer_null(CommandCall call) {
+  auto done = operation(app_state(call.app()));
+  if (!done) return call.reject(done.error());
+  call.resolve(nullptr);
+}
+
+void sign_in_command(CommandCall call) {
+  auto result = sign_in(app_state(call.app()));
+  if (!result) return call.reject(result.error());
+  call.resolve_json_text(write_sign_in_reply(*result));
+}
+
+void sign_out_command(CommandCall call) {
+  auto result = sign_out(app_state(call.app()));
+  if (!result) return call.reject(result.error());
+  call.resolve_json_text(write_sign_out_reply(*result));
+}
+
+void access_token_command(CommandCall call) {
+  auto token = access_token(app_state(call.app()));
+  if (!token) return call.reject(token.error());
+  if (!*token) return call.resolve(nullptr);
+  call.resolve(**token);
 }
 
 }  // namespace
@@ -30,6 +71,11 @@ CommandTable build_command_table() {
   CommandTable table;
   enter(table, "desktop_config", CommandMode::synchronous,
         [probe = sign_in_probe()](CommandCall call) { desktop_config(std::move(call), probe); });
+  enter(table, "access_token", CommandMode::asynchronous, access_token_command);
+  enter(table, "sign_in", CommandMode::synchronous, sign_in_command);
+  enter(table, "sign_in_browser", CommandMode::synchronous, answer_null<sign_in_browser>);
+  enter(table, "switch_organization", CommandMode::synchronous, answer_null<switch_organization>);
+  enter(table, "sign_out", CommandMode::synchronous, sign_out_command);
   enter(table, "set_automatic_sign_in", CommandMode::synchronous, set_automatic_sign_in);
   enter(table, "set_background_running", CommandMode::synchronous, set_background_running);
   enter(table, "api_request", CommandMode::asynchronous, [](CommandCall call) {

@@ -1,12 +1,12 @@
 #include "src/shell/request_executor.h"
 
 #include <algorithm>
-#include <new>
 
 #include "platform/base/text.h"
 #include "platform/desktop/command_arguments.h"
 #include "platform/encoding/base64.h"
 #include "platform/http/http_client.h"
+#include "platform/http/large_buffer.h"
 #include "src/shell/app_state.h"
 
 namespace quorvane {
@@ -35,7 +35,9 @@ bool is_under_base(std::string_view url, std::string_view base) {
 // headers may legitimately repeat and are all sent.
 std::vector<HttpHeader> forwarded_headers(std::vector<std::pair<std::string, std::string>>& pairs) {
   std::vector<HttpHeader> out;
-  for (auto& [name, value] : pairs) {
+  for (auto& pair : pairs) {
+    std::string& name = pair.first;
+    std::string& value = pair.second;
     if (!is_forwarded_header(name)) continue;
     const bool repeatable = name.size() >= 2 && ascii_lower(name[0]) == 'x' && name[1] == '-';
     if (!repeatable) {
@@ -130,7 +132,8 @@ Result<ApiResponse> execute_api_request(std::string_view api_base_url, ApiReques
 std::string api_response_json(const ApiResponse& response) {
   std::string out;
   // Sized once: the base64 text is written in place and nothing is copied while growing.
-  out.reserve(64 + response.content_type.size() * 6 + base64_encoded_size(response.body.size()));
+  reserve_large_buffer(
+      out, 64 + response.content_type.size() * 6 + base64_encoded_size(response.body.size()));
   out += "{\"status\":";
   out += std::to_string(response.status);
   out += ",\"contentType\":";
@@ -214,7 +217,8 @@ void api_request(AppState& state, const nlohmann::json& args,
     // The body is no longer needed once its base64 is in the answer.
     response->body = std::string();
     responder.resolve_json_text(std::move(answer));
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
+    // Out of memory for a large reply, or anything else that ends the step without a result.
     responder.reject(kRequestNotSent);
   }
 }

@@ -104,6 +104,9 @@ TEST(WritePrivateFile, FailuresAnswerTheCallersSentenceAndChangeNothing) {
   write_file(file_as_directory, "I am a file");
   const fs::path existing = home.path() / "kept";
   write_file(existing, "old");
+  // Inside the test's own directory: a write narrows the target's parent to 0700.
+  const fs::path directory_target = home.path() / "occupied";
+  fs::create_directories(directory_target / "content");
 
   struct Case {
     const char* name;
@@ -115,7 +118,7 @@ TEST(WritePrivateFile, FailuresAnswerTheCallersSentenceAndChangeNothing) {
       {"empty", ""},
       {"directory is a file", file_as_directory / "background-running"},
       {"ancestor is a file", file_as_directory / "deeper" / "background-running"},
-      {"target is a directory", home.path()},
+      {"target is a directory", directory_target},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,6 +128,7 @@ TEST(WritePrivateFile, FailuresAnswerTheCallersSentenceAndChangeNothing) {
   }
   EXPECT_EQ(read_file(file_as_directory), "I am a file");
   EXPECT_EQ(read_file(existing), "old");
+  EXPECT_TRUE(fs::is_directory(directory_target / "content"));
 }
 
 TEST(WriteAutomaticSignIn, WritesTheTwoMarkerTexts) {
@@ -217,6 +221,14 @@ TEST(MarkerReading, UnreadableMarkersTakeTheirDefaults) {
   fs::create_directories(home.path() / "background-running");
   EXPECT_FALSE(read_automatic_sign_in(home.path() / "automatic-sign-in"));
   EXPECT_TRUE(read_background_running(home.path()));
+  // Pipes and devices are not read (a pipe without writer would block for ever).
+  const fs::path pipes = home.path() / "pipes";
+  fs::create_directories(pipes);
+  ASSERT_EQ(::mkfifo((pipes / "automatic-sign-in").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((pipes / "background-running").c_str(), 0600), 0);
+  EXPECT_FALSE(read_automatic_sign_in(pipes / "automatic-sign-in"));
+  EXPECT_TRUE(read_background_running(pipes));
+  EXPECT_FALSE(read_utf8_file("/dev/zero").has_value());
   // A file where the directory should be.
   write_file(home.path() / "app", "not a directory");
   EXPECT_FALSE(read_automatic_sign_in(home.path() / "app" / "automatic-sign-in"));
