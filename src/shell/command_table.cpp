@@ -9,6 +9,8 @@
 #include "src/shell/downloads.h"
 #include "src/shell/outside_links.h"
 #include "src/shell/request_executor.h"
+#include "src/signin/sign_in_command_entries.h"
+#include "src/signin/token_getter.h"
 
 namespace quorvane {
 
@@ -20,7 +22,7 @@ void enter(CommandTable& table, std::string name, CommandMode mode, CommandFunct
 }
 
 SignInProbe sign_in_probe() {
-  return SignInProbe{};
+  return SignInProbe{holds_valid_cached_token, restore_saved_sign_in};
 }
 
 }  // namespace
@@ -38,6 +40,11 @@ CommandTable build_command_table() {
         [](CommandCall call) { open_external_command(call.args(), call.responder()); });
   enter(table, "save_download", CommandMode::synchronous,
         [](CommandCall call) { save_download_command(call.args(), call.responder()); });
+  enter(table, "access_token", CommandMode::asynchronous, access_token_command);
+  enter(table, "sign_in", CommandMode::synchronous, sign_in_command);
+  enter(table, "sign_in_browser", CommandMode::synchronous, sign_in_browser_command);
+  enter(table, "switch_organization", CommandMode::synchronous, switch_organization_command);
+  enter(table, "sign_out", CommandMode::synchronous, sign_out_command);
   return table;
 }
 
