@@ -116,19 +116,23 @@ std::string encode_base64url_unpadded(std::string_view bytes) {
   return out;
 }
 
-std::optional<std::string> decode_base64_strict(std::string_view text,
-                                                std::size_t max_decoded_size) {
+std::optional<std::size_t> base64_decoded_size(std::string_view text) {
   if (text.size() % 4 != 0) return std::nullopt;
-  if (text.empty()) return std::string();
+  if (text.empty()) return 0;
   std::size_t padding = 0;
   if (text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
-  const std::size_t decoded_size = text.size() / 4 * 3 - padding;
-  if (decoded_size > max_decoded_size) return std::nullopt;
+  return text.size() / 4 * 3 - padding;
+}
 
-  std::string out(decoded_size + 1, '\0');  // one spare byte for the 4-byte stores
+bool decode_base64_strict_to(std::string_view text, char* out) {
+  if (text.size() % 4 != 0) return false;
+  if (text.empty()) return true;
+  const std::size_t padding = text.back() != '=' ? 0 : text[text.size() - 2] == '=' ? 2 : 1;
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-  auto* dst = reinterpret_cast<unsigned char*>(out.data());
-  const std::size_t full_quads = text.size() / 4 - 1;  // the last quad may carry padding
+  auto* dst = reinterpret_cast<unsigned char*>(out);
+  // Each quad stores 4 bytes and advances 3; the last quad (which may carry padding) always
+  // yields at least one byte, so the extra byte stays inside the output.
+  const std::size_t full_quads = text.size() / 4 - 1;
   std::uint32_t invalid = 0;
   for (std::size_t q = 0; q < full_quads; ++q) {
     const std::uint32_t v =
@@ -138,24 +142,31 @@ std::optional<std::string> decode_base64_strict(std::string_view text,
     in += 4;
     dst += 3;
   }
-  if (invalid & kInvalid) return std::nullopt;
+  if (invalid & kInvalid) return false;
 
   // The last quad: "xxxx", "xxx=" or "xx==", with the bits past the data zero.
   std::uint32_t v = kDecode.d0[in[0]] | kDecode.d1[in[1]];
   if (padding == 2) {
-    if ((kDecode.d1[in[1]] & 0xf000) != 0) return std::nullopt;
+    if ((kDecode.d1[in[1]] & 0xf000) != 0) return false;
   } else {
     v |= kDecode.d2[in[2]];
     if (padding == 1) {
-      if ((kDecode.d2[in[2]] & 0x00c00000) != 0) return std::nullopt;
+      if ((kDecode.d2[in[2]] & 0x00c00000) != 0) return false;
     } else {
       v |= kDecode.d3[in[3]];
     }
   }
-  if (v & kInvalid) return std::nullopt;
-  const std::size_t tail = 3 - padding;
-  for (std::size_t i = 0; i < tail; ++i) dst[i] = static_cast<unsigned char>(v >> (8 * i));
-  out.resize(decoded_size);
+  if (v & kInvalid) return false;
+  for (std::size_t i = 0; i < 3 - padding; ++i) dst[i] = static_cast<unsigned char>(v >> (8 * i));
+  return true;
+}
+
+std::optional<std::string> decode_base64_strict(std::string_view text,
+                                                std::size_t max_decoded_size) {
+  const auto size = base64_decoded_size(text);
+  if (!size || *size > max_decoded_size) return std::nullopt;
+  std::string out(*size, '\0');
+  if (!decode_base64_strict_to(text, out.data())) return std::nullopt;
   return out;
 }
 

@@ -24,6 +24,12 @@ void append_base64(std::string& out, std::string_view bytes);
 std::optional<std::string> decode_base64_strict(std::string_view text,
                                                 std::size_t max_decoded_size = SIZE_MAX);
 
+// The decoded size of base64 text of a valid length (nullopt otherwise), from its padding alone.
+std::optional<std::size_t> base64_decoded_size(std::string_view text);
+// The strict decoder into a buffer of base64_decoded_size(text) bytes; false on any fault
+// (the buffer's content is then unspecified).
+bool decode_base64_strict_to(std::string_view text, char* out);
+
 // URL-safe base64 ("-_" alphabet) without padding.
 std::string encode_base64url_unpadded(std::string_view bytes);
 

@@ -7,6 +7,7 @@
 #include "platform/http/builtin_roots.h"
 #include "platform/http/gzip_decoder.h"
 #include "platform/http/http_client.h"
+#include "platform/http/large_buffer.h"
 
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "0"
@@ -82,22 +83,25 @@ struct CurlUrl {
   ~CurlUrl() { curl_url_cleanup(handle); }
 };
 
+enum class Address { refused, https, loopback_http };
+
 // Whether the address is one this client may talk to: https anywhere, http to loopback only.
-bool address_allowed(const std::string& url, bool allow_loopback_http) {
+Address check_address(const std::string& url, bool allow_loopback_http) {
   CurlUrl parsed;
   if (!parsed.handle || curl_url_set(parsed.handle, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-    return false;
+    return Address::refused;
   char* scheme = nullptr;
   char* host = nullptr;
-  bool allowed = false;
+  Address allowed = Address::refused;
   if (curl_url_get(parsed.handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
       curl_url_get(parsed.handle, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
     const std::string_view s(scheme);
     const std::string_view h(host);
     if (s == "https") {
-      allowed = true;
-    } else if (s == "http" && allow_loopback_http) {
-      allowed = equals_ignoring_ascii_case(h, "localhost") || h == "127.0.0.1";
+      allowed = Address::https;
+    } else if (s == "http" && allow_loopback_http &&
+               (equals_ignoring_ascii_case(h, "localhost") || h == "127.0.0.1")) {
+      allowed = Address::loopback_http;
     }
   }
   curl_free(scheme);
@@ -133,8 +137,8 @@ struct Exchange {
       unsigned long long n = 0;
       auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
       if (ec == std::errc() && end == text.data() + text.size()) {
-        reply.body.reserve(static_cast<std::size_t>(
-            std::min<unsigned long long>(n, static_cast<unsigned long long>(limit) + 1)));
+        reserve_large_buffer(reply.body, static_cast<std::size_t>(std::min<unsigned long long>(
+                                             n, static_cast<unsigned long long>(limit) + 1)));
       }
     }
   }
@@ -239,8 +243,8 @@ class CurlHttpClient final : public HttpClient {
   explicit CurlHttpClient(HttpClientOptions options) : options_(options) { initialise_curl_once(); }
 
   Result<HttpReply, HttpError> send(const HttpRequest& request) const override {
-    if (!address_allowed(request.url, options_.allow_loopback_http))
-      return Failure{HttpError{HttpErrorKind::refused_address}};
+    const Address address = check_address(request.url, options_.allow_loopback_http);
+    if (address == Address::refused) return Failure{HttpError{HttpErrorKind::refused_address}};
     if (!is_token(request.method)) return Failure{HttpError{HttpErrorKind::refused_header}};
 
     CurlList headers;
@@ -290,10 +294,11 @@ class CurlHttpClient final : public HttpClient {
     } else {
       set(CURLOPT_HTTPGET, 1L);
     }
-    // Only the built-in roots: no system bundle, no system directory.
+    // Only the built-in roots: no system bundle, no system directory. curl copies the roots
+    // into every connection, so plain loopback requests go without them.
     set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
     set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-    set(CURLOPT_CAINFO_BLOB, &blob);
+    if (address == Address::https) set(CURLOPT_CAINFO_BLOB, &blob);
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));

@@ -3,12 +3,7 @@
 #include "platform/base/home_directory.h"
 #include "platform/http/http_client.h"
 #include "src/shell/private_state_files.h"
-
-// The token cache arrives with sign-in; until then the slot stays empty.
-#if __has_include("src/signin/token_cache.h")
 #include "src/signin/token_cache.h"
-#define QUORVANE_HAS_TOKEN_CACHE 1
-#endif
 
 namespace quorvane {
 
@@ -31,9 +26,7 @@ std::shared_ptr<AppState> start_up(const BuiltInDefaults& defaults, std::ostream
   values.automatic_sign_in = read_automatic_sign_in(values.automatic_sign_in_path);
   values.background_running = read_background_running(values.app_data_dir);
   values.http_agent = make_token_endpoint_client();
-#ifdef QUORVANE_HAS_TOKEN_CACHE
   values.token_cache = std::make_shared<TokenCache>();
-#endif
   return std::make_shared<AppState>(std::move(values));
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/runtime/runtime.h"
+#include "src/notifications/notification_commands.h"
 #include "src/shell/background_running.h"
 #include "src/shell/desktop_config.h"
 #include "src/shell/downloads.h"
@@ -45,6 +46,10 @@ CommandTable build_command_table() {
   enter(table, "sign_in_browser", CommandMode::synchronous, sign_in_browser_command);
   enter(table, "switch_organization", CommandMode::synchronous, switch_organization_command);
   enter(table, "sign_out", CommandMode::synchronous, sign_out_command);
+  enter(table, "native_notification_settings", CommandMode::synchronous,
+        native_notification_settings_command);
+  enter(table, "set_native_notifications", CommandMode::synchronous,
+        set_native_notifications_command);
   return table;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/desktop/command_arguments.h"
 #include "platform/encoding/base64.h"
 #include "platform/http/http_client.h"
+#include "platform/http/large_buffer.h"
 #include "src/shell/app_state.h"
 
 namespace quorvane {
@@ -130,7 +131,8 @@ Result<ApiResponse> execute_api_request(std::string_view api_base_url, ApiReques
 std::string api_response_json(const ApiResponse& response) {
   std::string out;
   // Sized once: the base64 text is written in place and nothing is copied while growing.
-  out.reserve(64 + response.content_type.size() * 6 + base64_encoded_size(response.body.size()));
+  reserve_large_buffer(
+      out, 64 + response.content_type.size() * 6 + base64_encoded_size(response.body.size()));
   out += "{\"status\":";
   out += std::to_string(response.status);
   out += ",\"contentType\":";

@@ -25,7 +25,7 @@ bool same_ascii_case_insensitive(std::string_view a, std::string_view b) {
 // Reads until `predicate(buffer)` holds, the peer closes, or the server stops.
 template <typename Predicate>
 bool read_until(int fd, std::string& buffer, const std::atomic<bool>& stopping, Predicate done) {
-  char chunk[65536];
+  char chunk[16384];
   while (!done(buffer)) {
     if (stopping.load()) return false;
     pollfd p{fd, POLLIN, 0};
@@ -67,7 +67,8 @@ bool ReplyWriter::reply(int status, const std::vector<std::pair<std::string, std
   return write(head) && write(body);
 }
 
-LoopbackHttpServer::LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, std::size_t serving_threads)
+    : handler_(std::move(handler)) {
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listen_fd_ < 0) std::abort();
   int one = 1;
@@ -83,12 +84,18 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler) : handler_(std::move(han
   socklen_t length = sizeof address;
   ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length);
   port_ = ntohs(address.sin_port);
-  acceptor_ = std::thread([this] { accept_loop(); });
+  if (serving_threads == 0) {
+    acceptors_.emplace_back([this] { accept_loop(false); });
+  } else {
+    for (std::size_t i = 0; i < serving_threads; ++i)
+      acceptors_.emplace_back([this] { accept_loop(true); });
+  }
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() {
   stopping_.store(true);
-  acceptor_.join();
+  ::shutdown(listen_fd_, SHUT_RDWR);
+  for (std::thread& t : acceptors_) t.join();
   ::close(listen_fd_);
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return active_ == 0; });
@@ -103,13 +110,21 @@ std::vector<ReceivedRequest> LoopbackHttpServer::requests() const {
   return requests_;
 }
 
-void LoopbackHttpServer::accept_loop() {
+void LoopbackHttpServer::accept_loop(bool serve_inline) {
   while (!stopping_.load()) {
-    pollfd p{listen_fd_, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
+    // Serving threads block in accept (the kernel wakes one of them per connection); the
+    // destructor's shutdown wakes them all. The single acceptor polls.
+    if (!serve_inline) {
+      pollfd p{listen_fd_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+    }
     const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     connections_.fetch_add(1);
+    if (serve_inline) {
+      serve(fd);
+      continue;
+    }
     {
       std::lock_guard lock(mutex_);
       ++active_;

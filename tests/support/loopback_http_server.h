@@ -46,7 +46,10 @@ class LoopbackHttpServer {
  public:
   using Handler = std::function<void(const ReceivedRequest&, ReplyWriter&)>;
 
-  explicit LoopbackHttpServer(Handler handler);
+  // serving_threads == 0: a new thread for every connection, so any number of handlers may wait
+  // at once. Otherwise that many threads, started now, each accept and serve one connection at a
+  // time: less work per request, for benchmarks.
+  explicit LoopbackHttpServer(Handler handler, std::size_t serving_threads = 0);
   ~LoopbackHttpServer();
   LoopbackHttpServer(const LoopbackHttpServer&) = delete;
   LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -58,7 +61,7 @@ class LoopbackHttpServer {
   std::size_t connection_count() const { return connections_.load(); }
 
  private:
-  void accept_loop();
+  void accept_loop(bool serve_inline);
   void serve(int fd);
 
   Handler handler_;
@@ -70,7 +73,7 @@ class LoopbackHttpServer {
   std::vector<ReceivedRequest> requests_;
   std::condition_variable idle_;
   std::size_t active_ = 0;
-  std::thread acceptor_;
+  std::vector<std::thread> acceptors_;
 };
 
 }  // namespace quorvane::testing

@@ -73,8 +73,7 @@ TEST(UrlExamplesTest, InvalidAddressesAreRefused) {
       "http://example.com:65536/",
       "http://example.com:8o/",
       "http://xn--a.example/",
-      "http://a\xE2\x80\x8C"
-      "b.example/",  // a joiner where the context does not allow it
+      "http://a\u200Cb.example/",  // a joiner where the context does not allow it
       "http://%FF.example/",
       "sc://a b/",
   };

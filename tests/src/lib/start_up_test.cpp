@@ -225,6 +225,7 @@ TEST_F(StartUp, PathsFollowTheHomeDirectoryAndNothingIsWritten) {
   EXPECT_FALSE(state->signed_in);
   EXPECT_FALSE(state->quit_requested);
   EXPECT_NE(state->http_agent, nullptr);
+  EXPECT_NE(state->token_cache, nullptr);
 
   ::unsetenv("HOME");
   ::setenv("USERPROFILE", (home_ / "profile").c_str(), 1);
