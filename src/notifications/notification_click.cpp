@@ -3,20 +3,11 @@
 #include <optional>
 
 #include "src/shell/app_state.h"
+#include "src/shell/main_window.h"
 #include "src/shell/request_executor.h"
 
 namespace quorvane {
 namespace {
-
-// Un-minimize, show and focus, each failure ignored. (Same steps as the shell's
-// show_main_window; switch to it once that is part of the build.)
-void show_main_window(desktop::AppHandle& app) {
-  auto window = app.window("main");
-  if (!window) return;
-  (void)window->unminimize();
-  (void)window->show();
-  (void)window->set_focus();
-}
 
 char ascii_lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

@@ -1,17 +1,14 @@
 #include "src/notifications/notification_poller.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "platform/base/text.h"
 #include "src/notifications/banner.h"
 #include "src/notifications/notice_reader.h"
 #include "src/notifications/notification_file.h"
+#include "src/shell/main_window.h"
 
 namespace quorvane {
 namespace {
@@ -55,7 +52,7 @@ NoticeSelection select_notices(const std::vector<RawNotice>& notices,
 }
 
 bool main_window_focused(desktop::AppHandle& app) {
-  auto window = app.window("main");
+  auto window = main_window(app);
   if (!window) return false;
   auto visible = window->is_visible();
   auto focused = window->is_focused();
@@ -173,21 +170,6 @@ void poll_notifications(std::shared_ptr<desktop::AppHandle> app,
   app_state(*app);  // stops the process when start-up has not handed AppState over
   auto state = app->state().get<AppState>();
   NotificationPoller(std::move(state), std::move(app), service, std::move(options)).run();
-}
-
-bool start_notification_poller(std::shared_ptr<desktop::AppHandle> app,
-                               notify::NotificationService& service, PollerOptions options) {
-  try {
-    std::thread thread([app = std::move(app), &service, options = std::move(options)]() mutable {
-      // The system keeps at most 15 bytes of a thread's name.
-      pthread_setname_np(pthread_self(), std::string(kPollerThreadName).substr(0, 15).c_str());
-      poll_notifications(std::move(app), service, std::move(options));
-    });
-    thread.detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
 }
 
 }  // namespace quorvane

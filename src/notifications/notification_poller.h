@@ -18,8 +18,6 @@
 
 namespace quorvane {
 
-inline constexpr const char* kPollerThreadName = "quorvane-notifications";
-
 struct PollerOptions {
   // Between two polls, unless woken.
   std::chrono::milliseconds interval = std::chrono::seconds(20);
@@ -78,12 +76,9 @@ class NotificationPoller {
 // sign-in configured) one from the token getter; any failure is no token.
 std::optional<std::string> poller_access_token(AppState& state);
 
-// The thread body: polls until quit is requested.
+// The body of the poller thread "quorvane-notifications" (setup starts it): polls until quit
+// is requested.
 void poll_notifications(std::shared_ptr<desktop::AppHandle> app,
                         notify::NotificationService& service, PollerOptions options = {});
-
-// Starts the detached poller thread. False (and nothing else) when it cannot be started.
-bool start_notification_poller(std::shared_ptr<desktop::AppHandle> app,
-                               notify::NotificationService& service, PollerOptions options = {});
 
 }  // namespace quorvane

@@ -1,6 +1,7 @@
 #include "src/shell/background_running.h"
 
 #include "src/shell/app_state.h"
+#include "src/shell/main_window.h"
 #include "src/shell/menu_bar_icon.h"
 #include "src/shell/private_state_files.h"
 #include "src/shell/quitting.h"
@@ -11,7 +12,7 @@ namespace {
 
 // A window that cannot tell whether it is visible counts as hidden.
 bool main_window_is_shown(desktop::AppHandle& app) {
-  auto window = app.window("main");
+  auto window = main_window(app);
   if (!window) return false;
   auto visible = window->is_visible();
   return visible.ok() && *visible;

@@ -10,8 +10,10 @@
 #include "src/shell/downloads.h"
 #include "src/shell/outside_links.h"
 #include "src/shell/request_executor.h"
-#include "src/signin/sign_in_command_entries.h"
+#include "src/signin/sign_in_commands.h"
+#include "src/signin/token_cache.h"
 #include "src/signin/token_getter.h"
+#include "src/signin/unix_clock.h"
 
 namespace quorvane {
 
@@ -23,7 +25,41 @@ void enter(CommandTable& table, std::string name, CommandMode mode, CommandFunct
 }
 
 SignInProbe sign_in_probe() {
-  return SignInProbe{holds_valid_cached_token, restore_saved_sign_in};
+  SignInProbe probe;
+  probe.holds_valid_cached_token = [](AppState& state) {
+    // A clock before 1970 only skips the cache.
+    auto now = unix_now();
+    return now.ok() && state.token_cache && cached_access_token(*state.token_cache, *now);
+  };
+  probe.restore_saved_sign_in = restore_saved_sign_in;
+  return probe;
+}
+
+// Commands of sign-in that answer null.
+template <Result<void, std::string> (*operation)(AppState&)>
+void answer_null(CommandCall call) {
+  auto done = operation(app_state(call.app()));
+  if (!done) return call.reject(done.error());
+  call.resolve(nullptr);
+}
+
+void sign_in_command(CommandCall call) {
+  auto result = sign_in(app_state(call.app()));
+  if (!result) return call.reject(result.error());
+  call.resolve_json_text(write_sign_in_reply(*result));
+}
+
+void sign_out_command(CommandCall call) {
+  auto result = sign_out(app_state(call.app()));
+  if (!result) return call.reject(result.error());
+  call.resolve_json_text(write_sign_out_reply(*result));
+}
+
+void access_token_command(CommandCall call) {
+  auto token = access_token(app_state(call.app()));
+  if (!token) return call.reject(token.error());
+  if (!*token) return call.resolve(nullptr);
+  call.resolve(**token);
 }
 
 }  // namespace
@@ -32,6 +68,11 @@ CommandTable build_command_table() {
   CommandTable table;
   enter(table, "desktop_config", CommandMode::synchronous,
         [probe = sign_in_probe()](CommandCall call) { desktop_config(std::move(call), probe); });
+  enter(table, "access_token", CommandMode::asynchronous, access_token_command);
+  enter(table, "sign_in", CommandMode::synchronous, sign_in_command);
+  enter(table, "sign_in_browser", CommandMode::synchronous, answer_null<sign_in_browser>);
+  enter(table, "switch_organization", CommandMode::synchronous, answer_null<switch_organization>);
+  enter(table, "sign_out", CommandMode::synchronous, sign_out_command);
   enter(table, "set_automatic_sign_in", CommandMode::synchronous, set_automatic_sign_in);
   enter(table, "set_background_running", CommandMode::synchronous, set_background_running);
   enter(table, "api_request", CommandMode::asynchronous, [](CommandCall call) {
@@ -41,11 +82,6 @@ CommandTable build_command_table() {
         [](CommandCall call) { open_external_command(call.args(), call.responder()); });
   enter(table, "save_download", CommandMode::synchronous,
         [](CommandCall call) { save_download_command(call.args(), call.responder()); });
-  enter(table, "access_token", CommandMode::asynchronous, access_token_command);
-  enter(table, "sign_in", CommandMode::synchronous, sign_in_command);
-  enter(table, "sign_in_browser", CommandMode::synchronous, sign_in_browser_command);
-  enter(table, "switch_organization", CommandMode::synchronous, switch_organization_command);
-  enter(table, "sign_out", CommandMode::synchronous, sign_out_command);
   enter(table, "native_notification_settings", CommandMode::synchronous,
         native_notification_settings_command);
   enter(table, "set_native_notifications", CommandMode::synchronous,

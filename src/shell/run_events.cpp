@@ -5,24 +5,13 @@
 #include <variant>
 
 #include "src/shell/app_state.h"
+#include "src/shell/main_window.h"
 #include "src/shell/menu_bar_icon.h"
 #include "src/shell/quitting.h"
 
 namespace quorvane {
 
 namespace {
-
-// Until the window module's main_window and show_main_window are on main: the same steps.
-std::shared_ptr<desktop::Window> main_window(desktop::AppHandle& app) {
-  return app.window("main");
-}
-void show_main_window(desktop::AppHandle& app) {
-  auto window = main_window(app);
-  if (!window) return;
-  (void)window->unminimize();
-  (void)window->show();
-  (void)window->set_focus();
-}
 
 void on_exit_requested(desktop::AppHandle& app, desktop::ExitRequested& exit) {
   // Only the framework's own request (the last window closed) is held back; the program's own
@@ -32,7 +21,7 @@ void on_exit_requested(desktop::AppHandle& app, desktop::ExitRequested& exit) {
 }
 
 void on_close_requested(desktop::AppHandle& app, desktop::CloseRequested& close) {
-  if (close.label() != "main") return;
+  if (close.label() != kMainWindowLabel) return;
   if (!keeps_running_in_background(app_state(app))) return;
   close.prevent_close();
   if (auto window = main_window(app)) (void)window->hide();

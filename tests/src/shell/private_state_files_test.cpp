@@ -104,6 +104,9 @@ TEST(WritePrivateFile, FailuresAnswerTheCallersSentenceAndChangeNothing) {
   write_file(file_as_directory, "I am a file");
   const fs::path existing = home.path() / "kept";
   write_file(existing, "old");
+  // Inside the test's own directory: a write narrows the target's parent to 0700.
+  const fs::path directory_target = home.path() / "occupied";
+  fs::create_directories(directory_target / "content");
 
   struct Case {
     const char* name;
@@ -115,7 +118,7 @@ TEST(WritePrivateFile, FailuresAnswerTheCallersSentenceAndChangeNothing) {
       {"empty", ""},
       {"directory is a file", file_as_directory / "background-running"},
       {"ancestor is a file", file_as_directory / "deeper" / "background-running"},
-      {"target is a directory", home.path()},
+      {"target is a directory", directory_target},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,6 +128,7 @@ TEST(WritePrivateFile, FailuresAnswerTheCallersSentenceAndChangeNothing) {
   }
   EXPECT_EQ(read_file(file_as_directory), "I am a file");
   EXPECT_EQ(read_file(existing), "old");
+  EXPECT_TRUE(fs::is_directory(directory_target / "content"));
 }
 
 TEST(WriteAutomaticSignIn, WritesTheTwoMarkerTexts) {

@@ -12,6 +12,7 @@ function installTracker() {
 }
 
 beforeEach(() => {
+  delete window.tallykit;
   sessionStorage.clear();
   resetClientState();
   setApiBase('https://api.example.test');

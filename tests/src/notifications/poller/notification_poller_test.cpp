@@ -14,6 +14,8 @@
 #include "src/notifications/notification_commands.h"
 #include "src/notifications/notification_file.h"
 #include "src/shell/private_state_files.h"
+#include "src/signin/token_cache.h"
+#include "src/signin/unix_clock.h"
 #include "tests/src/notifications/poller/fake_service_process.h"
 
 namespace quorvane {
@@ -334,6 +336,22 @@ TEST_F(NotificationPollerTest, FailedRecordingSaveKeepsTheNextPollRecording) {
   EXPECT_TRUE(poller_->baseline_recorded());
   EXPECT_TRUE(service_.shown().empty());
   EXPECT_EQ(delivered(), (std::set<std::string>{uuid(1), uuid(2)}));
+}
+
+TEST_F(NotificationPollerTest, WithoutATokenSourceTheSignInCacheIsUsed) {
+  StartupValues values;
+  values.api_base_url = fake().url();
+  values.app_data_dir = dir_;
+  values.token_cache = std::make_shared<TokenCache>();
+  auto state = std::make_shared<AppState>(std::move(values));
+  NotificationPoller poller(state, app_, service_, PollerOptions{});
+  ASSERT_TRUE(poller.poll());
+  EXPECT_EQ(fake().requests_to(kNotices), 0);
+
+  cache_access_token(*state->token_cache, "token-b", *unix_now() + 3600);
+  ASSERT_TRUE(poller.poll());
+  EXPECT_EQ(fake().requests_to(kNotices), 1);
+  EXPECT_EQ(state->workspace_id.get(), kWorkspaceB);
 }
 
 TEST_F(NotificationPollerTest, ThreadWakesOnRequestAndEndsOnQuit) {

@@ -11,6 +11,7 @@
 
 #include "platform/desktop/fake_app_handle.h"
 #include "src/shell/app_state.h"
+#include "src/signin/token_cache.h"
 
 namespace quorvane::testing {
 
@@ -24,6 +25,7 @@ struct AppFixture {
     values.app_data_dir = root / "Library" / "Application Support" / "io.quorvane.app";
     values.automatic_sign_in_path = values.app_data_dir / "automatic-sign-in";
     values.api_base_url = std::move(api_base_url);
+    values.token_cache = std::make_shared<TokenCache>();
     values.background_running = background_running;
     values.automatic_sign_in = automatic_sign_in;
     state = std::make_shared<AppState>(std::move(values));

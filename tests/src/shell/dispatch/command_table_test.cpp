@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "src/signin/token_cache.h"
+#include "src/signin/unix_clock.h"
 #include "tests/src/shell/dispatch/answer_box.h"
 #include "tests/src/shell/dispatch/app_fixture.h"
 #include "tests/support/loopback_http_server.h"
@@ -55,6 +57,42 @@ TEST(ProgramCommandTable, SlowServiceRequestsDoNotDelayDesktopConfig) {
       EXPECT_EQ(reply["bodyBase64"], "ZG9uZQ==");
     }
   }
+}
+
+// Sign-in's rows: the token through the pool, the sign-in commands on the command thread.
+TEST(ProgramCommandTable, SignInRowsAnswerWithSignInsResults) {
+  AnswerBox box;
+  auto app = std::make_shared<desktop::FakeAppHandle>();
+  StartupValues values;
+  values.oauth = std::make_shared<OAuthConfig>(OAuthConfig{"https://id.example", "client"});
+  values.token_cache = std::make_shared<TokenCache>();
+  auto state = std::make_shared<AppState>(std::move(values));
+  app->state().manage(state);
+  cache_access_token(*state->token_cache, "cached-token", *unix_now() + 3600);
+  BlockingPool pool;
+  CommandDispatcher dispatcher(build_command_table(), pool);
+  dispatcher.attach(app);
+
+  dispatcher.dispatch_command("access_token", json::object(), box.responder(1));
+  auto token = box.wait(1);
+  ASSERT_TRUE(token && token->ok);
+  EXPECT_EQ(token->payload, "\"cached-token\"");
+
+  // Without sign-in settings: null, and the sign-in commands refuse with sign-in's sentence.
+  AppFixture unconfigured;
+  cache_access_token(*unconfigured.state->token_cache, "cached-token", *unix_now() + 3600);
+  dispatcher.attach(unconfigured.app);
+  dispatcher.dispatch_command("access_token", json::object(), box.responder(2));
+  EXPECT_EQ(box.wait(2)->payload, "null");
+  int id = 10;
+  for (const char* command : {"sign_in", "sign_in_browser", "switch_organization"}) {
+    dispatcher.dispatch_command(command, json::object(), box.responder(id));
+    auto answer = box.wait(id++);
+    ASSERT_TRUE(answer) << command;
+    EXPECT_FALSE(answer->ok) << command;
+    EXPECT_EQ(answer->payload, "Sign-in is not configured.") << command;
+  }
+  EXPECT_FALSE(unconfigured.state->signed_in.load());
 }
 
 }  // namespace

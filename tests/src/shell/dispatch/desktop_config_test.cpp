@@ -8,6 +8,8 @@
 #include <string>
 
 #include "src/shell/command_table.h"
+#include "src/signin/token_cache.h"
+#include "src/signin/unix_clock.h"
 #include "tests/src/shell/dispatch/answer_box.h"
 #include "tests/src/shell/dispatch/app_fixture.h"
 
@@ -174,16 +176,26 @@ TEST_F(ProgramCommands, AFailedSaveKeepsTheOldSetting) {
   EXPECT_EQ(json::parse(config->payload)["automaticSignIn"], false);
 }
 
-// The program's table: without a saved sign-in to restore, only the flag counts.
+// The program's table asks sign-in's token cache; automatic sign-in is off, so no restore.
 TEST_F(ProgramCommands, DesktopConfigThroughTheProgramTable) {
   start();
-  auto before = call("desktop_config", {{"ignored", true}}, 1);
-  ASSERT_TRUE(before && before->ok);
-  EXPECT_EQ(json::parse(before->payload)["signedIn"], false);
+  auto signed_in = [&](int id) {
+    auto answer = call("desktop_config", {{"ignored", true}}, id);
+    EXPECT_TRUE(answer && answer->ok);
+    return json::parse(answer->payload)["signedIn"].get<bool>();
+  };
+  EXPECT_FALSE(signed_in(1));
+
+  const std::uint64_t now = *unix_now();
+  cache_access_token(*fixture_.state->token_cache, "expired", now - 1);
+  EXPECT_FALSE(signed_in(2));
+  cache_access_token(*fixture_.state->token_cache, "valid", now + 3600);
+  EXPECT_TRUE(signed_in(3));
+  EXPECT_FALSE(fixture_.state->signed_in.load());  // the cache does not set the flag
+
+  clear_cached_token(*fixture_.state->token_cache);
   fixture_.state->signed_in = true;
-  auto after = call("desktop_config", json::object(), 2);
-  ASSERT_TRUE(after && after->ok);
-  EXPECT_EQ(json::parse(after->payload)["signedIn"], true);
+  EXPECT_TRUE(signed_in(4));
 }
 
 TEST_F(ProgramCommands, DesktopConfigIsNotHeldBackBySlowAsynchronousCommands) {
