@@ -891,12 +891,11 @@ Result<std::shared_ptr<Tray>> GtkApp::create_tray(const TrayOptions& options) {
         return;
       }
     }
-    record.indicator =
-        record.icon_dir.empty()
-            ? app_indicator_new(options.id.c_str(), "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS)
-            : app_indicator_new_with_path(options.id.c_str(), icon_name.c_str(),
-                                          APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                          record.icon_dir.c_str());
+    // An absolute file name as the icon: no icon-theme search path to keep alive.
+    std::string icon_file =
+        record.icon_dir.empty() ? std::string() : record.icon_dir + "/" + icon_name + ".png";
+    record.indicator = app_indicator_new(options.id.c_str(), icon_file.c_str(),
+                                         APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     if (!record.indicator) {
       result.emplace(Failure{"The status-bar icon could not be created."});
       return;

@@ -1,5 +1,6 @@
 #include "src/shell/command_table.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -21,7 +22,9 @@ namespace {
 
 void enter(CommandTable& table, std::string name, CommandMode mode, CommandFunction handler) {
   // A name entered twice is a mistake in this file; nothing could answer it sensibly.
-  if (!table.add(std::move(name), mode, std::move(handler))) std::abort();
+  if (table.add(name, mode, std::move(handler))) return;
+  std::fprintf(stderr, "Quorvane: the command %s is entered twice\n", name.c_str());
+  std::abort();
 }
 
 SignInProbe sign_in_probe() {

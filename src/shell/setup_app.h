@@ -8,12 +8,12 @@
 #include "platform/base/result.h"
 #include "platform/desktop/application.h"
 #include "src/shell/app_state.h"
+#include "src/shell/run_events.h"
 
 namespace quorvane {
 
 inline constexpr const char* kMenuNotCreated = "The application menu could not be created.";
 inline constexpr const char* kMenuBarLinePrefix = "Quorvane menu bar: ";
-inline constexpr const char* kQuitMenuId = "quit-quorvane";
 inline constexpr const char* kNotificationThreadName = "quorvane-notifications";
 
 // Where later parts of the program plug into setup; run_application fills them in.

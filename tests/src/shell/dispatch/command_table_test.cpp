@@ -95,5 +95,43 @@ TEST(ProgramCommandTable, SignInRowsAnswerWithSignInsResults) {
   EXPECT_FALSE(unconfigured.state->signed_in.load());
 }
 
+// Argument errors of the rows that read arguments: the first bad key in reading order, and
+// nothing of the command's work done.
+TEST(ProgramCommandTable, ArgumentsAreReadInTheirOrder) {
+  AnswerBox box;
+  AppFixture fixture;
+  BlockingPool pool;
+  CommandDispatcher dispatcher(build_command_table(), pool);
+  dispatcher.attach(fixture.app);
+  struct Case {
+    const char* command;
+    json args;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"set_native_notifications", json::object(), "changes"},
+      {"set_native_notifications", {{"intelligence", true}, {"changes", "yes"}}, "changes"},
+      {"set_native_notifications", {{"changes", true}}, "intelligence"},
+      {"set_background_running", {{"enabled", nullptr}}, "enabled"},
+      {"set_automatic_sign_in", {{"enabled", "false"}}, "enabled"},
+      {"open_external", {{"url", 5}}, "url"},
+      {"save_download", {{"bodyBase64", "QQ=="}}, "filename"},
+      {"save_download", {{"filename", "a.txt"}, {"bodyBase64", false}}, "bodyBase64"},
+      {"api_request", {{"Request", json::object()}}, "request"},
+  };
+  int id = 0;
+  for (const auto& c : cases) {
+    dispatcher.dispatch_command(c.command, c.args, box.responder(id));
+    auto answer = box.wait(id++);
+    ASSERT_TRUE(answer) << c.command;
+    EXPECT_FALSE(answer->ok) << c.command;
+    const std::string prefix =
+        std::string("invalid argument \"") + c.key + "\" for command \"" + c.command + "\": ";
+    EXPECT_EQ(answer->payload.rfind(prefix, 0), 0u) << answer->payload;
+  }
+  EXPECT_FALSE(std::filesystem::exists(fixture.state->app_data_dir));
+  EXPECT_TRUE(fixture.app->exit_codes().empty());
+}
+
 }  // namespace
 }  // namespace quorvane
