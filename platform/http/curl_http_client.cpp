@@ -316,11 +316,11 @@ class CurlHttpClient final : public HttpClient {
       HttpErrorKind kind = kind_of(code);
       if (exchange.too_large) kind = HttpErrorKind::too_large;
       if (exchange.corrupt) kind = HttpErrorKind::bad_reply;
-      return Failure{HttpError{kind, head}};
+      return Failure{HttpError{kind, head, head ? static_cast<int>(status) : 0}};
     }
     if (!head) return Failure{HttpError{HttpErrorKind::bad_reply, false}};
     if (exchange.gzip && exchange.body_started && !exchange.gzip->complete())
-      return Failure{HttpError{HttpErrorKind::body_interrupted, true}};
+      return Failure{HttpError{HttpErrorKind::body_interrupted, true, static_cast<int>(status)}};
     exchange.reply.status = static_cast<int>(status);
     return std::move(exchange.reply);
   }

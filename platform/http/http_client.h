@@ -53,6 +53,7 @@ enum class HttpErrorKind {
 struct HttpError {
   HttpErrorKind kind = HttpErrorKind::internal;
   bool reply_head_received = false;
+  int status = 0;  // the reply's status when its head arrived before the failure, else 0
 };
 
 std::string_view http_error_kind_name(HttpErrorKind kind);
