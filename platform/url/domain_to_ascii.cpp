@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/url/bidi_rule.h"
 #include "platform/url/host.h"
 
 namespace quorvane::url_detail {
@@ -93,7 +94,8 @@ bool append_domain_to_ascii(std::string& out, std::string_view domain) {
     i += sep - 1;
     label_start = i + 1;
   }
-  return out.size() > start;
+  if (out.size() == start) return false;
+  return satisfies_bidi_rule(std::string_view(out).substr(start));
 }
 
 }  // namespace quorvane::url_detail

@@ -1,7 +1,6 @@
 #include "src/shell/request_executor.h"
 
 #include <algorithm>
-#include <new>
 
 #include "platform/base/text.h"
 #include "platform/desktop/command_arguments.h"
@@ -36,7 +35,9 @@ bool is_under_base(std::string_view url, std::string_view base) {
 // headers may legitimately repeat and are all sent.
 std::vector<HttpHeader> forwarded_headers(std::vector<std::pair<std::string, std::string>>& pairs) {
   std::vector<HttpHeader> out;
-  for (auto& [name, value] : pairs) {
+  for (auto& pair : pairs) {
+    std::string& name = pair.first;
+    std::string& value = pair.second;
     if (!is_forwarded_header(name)) continue;
     const bool repeatable = name.size() >= 2 && ascii_lower(name[0]) == 'x' && name[1] == '-';
     if (!repeatable) {
@@ -216,7 +217,8 @@ void api_request(AppState& state, const nlohmann::json& args,
     // The body is no longer needed once its base64 is in the answer.
     response->body = std::string();
     responder.resolve_json_text(std::move(answer));
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
+    // Out of memory for a large reply, or anything else that ends the step without a result.
     responder.reject(kRequestNotSent);
   }
 }

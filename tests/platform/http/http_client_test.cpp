@@ -110,6 +110,7 @@ TEST(HttpClient, BodyLimitCountsDecodedBytes) {
     } else {
       EXPECT_EQ(reply.error().kind, HttpErrorKind::too_large) << c.name;
       EXPECT_TRUE(reply.error().reply_head_received) << c.name;
+      EXPECT_EQ(reply.error().status, 200) << c.name;
     }
   }
 }

@@ -41,6 +41,10 @@ TEST(UrlExamplesTest, HostsSerialiseToTheirCanonicalForm) {
        "com/",
        "http://example.com/", "example.com", HostKind::domain},
       {"http://a--b.example/", "http://a--b.example/", "a--b.example", HostKind::domain},
+      {"http://a.\u0627/", "http://a.xn--mgb/", "a.xn--mgb", HostKind::domain},
+      {"http://\u0627"
+       "1.example/",
+       "http://xn--1-ymc.example/", "xn--1-ymc.example", HostKind::domain},
       {"sc://Mixed.Case/", "sc://Mixed.Case/", "Mixed.Case", HostKind::opaque},
       {"sc:///x", "sc:///x", "", HostKind::empty},
       {"file:///etc/hosts", "file:///etc/hosts", "", HostKind::empty},
@@ -75,6 +79,11 @@ TEST(UrlExamplesTest, InvalidAddressesAreRefused) {
       "http://xn--a.example/",
       "http://a\u200Cb.example/",  // a joiner where the context does not allow it
       "http://%FF.example/",
+      // Right-to-left text anywhere makes every label follow the bidi rule.
+      "http://0a.\u0627/",
+      "http://a-.\u0627/",
+      "http://1\u0627.example/",
+      "http://0a.xn--mgb/",
       "sc://a b/",
   };
   for (const char* input : inputs) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -192,7 +193,9 @@ TEST_F(StartUp, UnreadableConfigurationFileEvenWithValidEnvironment) {
   ::setenv("QUORVANE_API_BASE_URL", "https://api.env.test", 1);
   const std::string missing = (home_ / "missing.json").string();
   const std::string directory = home_.string();
-  for (const std::string& path : {missing, directory}) {
+  const std::string pipe = (home_ / "config.pipe").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& path : {missing, directory, pipe}) {
     SCOPED_TRACE(path);
     ::setenv("QUORVANE_DESKTOP_CONFIG", path.c_str(), 1);
     std::ostringstream errors;

@@ -221,6 +221,14 @@ TEST(MarkerReading, UnreadableMarkersTakeTheirDefaults) {
   fs::create_directories(home.path() / "background-running");
   EXPECT_FALSE(read_automatic_sign_in(home.path() / "automatic-sign-in"));
   EXPECT_TRUE(read_background_running(home.path()));
+  // Pipes and devices are not read (a pipe without writer would block for ever).
+  const fs::path pipes = home.path() / "pipes";
+  fs::create_directories(pipes);
+  ASSERT_EQ(::mkfifo((pipes / "automatic-sign-in").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((pipes / "background-running").c_str(), 0600), 0);
+  EXPECT_FALSE(read_automatic_sign_in(pipes / "automatic-sign-in"));
+  EXPECT_TRUE(read_background_running(pipes));
+  EXPECT_FALSE(read_utf8_file("/dev/zero").has_value());
   // A file where the directory should be.
   write_file(home.path() / "app", "not a directory");
   EXPECT_FALSE(read_automatic_sign_in(home.path() / "app" / "automatic-sign-in"));

@@ -212,4 +212,22 @@ describe('signed in', () => {
     await screen.findByRole('button', { name: 'Sign in' });
     await waitFor(() => expect(bridge.listenerCount('native-notification-open')).toBe(0));
   });
+
+  test('a listen that completes after sign-out is undone at once', async () => {
+    let finishListen: (unlisten: () => Promise<unknown>) => void = () => undefined;
+    let undone = 0;
+    const bridge = installFakeBridge({ sign_out: () => ({ revocation: 'revoked' }) });
+    window.__QUORVANE__ = {
+      invoke: bridge.invoke,
+      listen: () => new Promise((resolve) => (finishListen = resolve)),
+    };
+    render(<DesktopApp config={config({ signedIn: true })} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Sign out' }));
+    await screen.findByRole('button', { name: 'Sign in' });
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      finishListen(async () => (undone += 1));
+    });
+    await waitFor(() => expect(undone).toBe(1));
+  });
 });
