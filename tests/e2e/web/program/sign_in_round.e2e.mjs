@@ -44,7 +44,10 @@ async function waitFor(check, what, timeoutMs = 30000) {
   for (;;) {
     const value = await check().catch(() => false);
     if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    if (Date.now() > end) {
+      const text = await session.execute('return document.body ? document.body.innerText : "";').catch(() => '');
+      throw new Error(`timed out waiting for ${what}; the page shows: ${JSON.stringify(text).slice(0, 300)}`);
+    }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
 }
