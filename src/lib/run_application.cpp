@@ -5,6 +5,9 @@
 
 #include "app-config/application_context.h"
 #include "platform/desktop/application.h"
+#include "platform/notify/notification_service.h"
+#include "src/notifications/notification_click.h"
+#include "src/notifications/notification_poller.h"
 #include "src/shell/command_table.h"
 #include "src/shell/menu_bar_icon.h"
 #include "src/shell/run_events.h"
@@ -20,16 +23,22 @@ namespace {
 }
 
 // Plug point of background notifications: the notification service the banners go through.
-// Until it is built the run has no banners.
-void register_notification_service(desktop::Application&) {}
+// Started here so that its thread and bus connection are ready before the first poll.
+void register_notification_service(desktop::Application&) {
+  (void)notify::desktop_notification_service();
+}
 
 // Where later parts plug into the setup step.
 SetupHooks setup_hooks() {
   SetupHooks hooks;
   hooks.create_menu_bar_icon = create_menu_bar_icon;
   // Background notifications: the banner-click handler and the poller's thread body.
-  hooks.register_notification_click = nullptr;
-  hooks.run_notification_poller = nullptr;
+  hooks.register_notification_click = [](std::shared_ptr<desktop::AppHandle> app) {
+    register_notification_click(notify::desktop_notification_service(), std::move(app));
+  };
+  hooks.run_notification_poller = [](std::shared_ptr<desktop::AppHandle> app) {
+    poll_notifications(std::move(app), notify::desktop_notification_service());
+  };
   return hooks;
 }
 
