@@ -1,4 +1,7 @@
 #include <curl/curl.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <charconv>
@@ -58,6 +61,40 @@ bool is_field_value(std::string_view s) {
 void initialise_curl_once() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+X509_STORE* read_root_store(std::string_view pem) {
+  X509_STORE* built = X509_STORE_new();
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  STACK_OF(X509_INFO)* infos =
+      bio ? PEM_X509_INFO_read_bio(bio, nullptr, nullptr, nullptr) : nullptr;
+  int added = 0;
+  for (int i = 0; built && infos && i < sk_X509_INFO_num(infos); ++i) {
+    X509_INFO* info = sk_X509_INFO_value(infos, i);
+    if (info->x509 && X509_STORE_add_cert(built, info->x509) == 1) ++added;
+  }
+  if (infos) sk_X509_INFO_pop_free(infos, X509_INFO_free);
+  if (bio) BIO_free(bio);
+  if (built && added == 0) {
+    X509_STORE_free(built);
+    built = nullptr;
+  }
+  return built;
+}
+
+// The built-in roots as one certificate store, read once for the whole process: reading the PEM
+// text costs about 27 ms, which every HTTPS request would pay again with a fresh handle.
+X509_STORE* builtin_root_store() {
+  static X509_STORE* const store = read_root_store(builtin_root_certificates_pem());
+  return store;
+}
+
+// Gives the connection exactly the client's roots. curl has loaded none of its own: its bundle
+// file and directory are switched off, so the system's store never counts.
+CURLcode use_client_roots(CURL*, void* ssl_ctx, void* store) {
+  if (!store) return CURLE_SSL_CACERT_BADFILE;  // no roots: refuse every server
+  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), static_cast<X509_STORE*>(store));
+  return CURLE_OK;
 }
 
 struct CurlEasy {
@@ -240,7 +277,20 @@ HttpErrorKind kind_of(CURLcode code) {
 
 class CurlHttpClient final : public HttpClient {
  public:
-  explicit CurlHttpClient(HttpClientOptions options) : options_(options) { initialise_curl_once(); }
+  explicit CurlHttpClient(HttpClientOptions options) : options_(std::move(options)) {
+    initialise_curl_once();
+    if (options_.trusted_roots_pem.empty()) {
+      roots_ = builtin_root_store();
+      if (roots_) X509_STORE_up_ref(roots_);
+    } else {
+      roots_ = read_root_store(options_.trusted_roots_pem);
+    }
+  }
+  ~CurlHttpClient() override {
+    if (roots_) X509_STORE_free(roots_);
+  }
+  CurlHttpClient(const CurlHttpClient&) = delete;
+  CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
   Result<HttpReply, HttpError> send(const HttpRequest& request) const override {
     const Address address = check_address(request.url, options_.allow_loopback_http);
@@ -267,8 +317,6 @@ class CurlHttpClient final : public HttpClient {
     if (!easy.handle) return Failure{HttpError{HttpErrorKind::internal}};
     CURL* h = easy.handle;
     Exchange exchange(options_.body_limit);
-    const std::string_view roots = builtin_root_certificates_pem();
-    curl_blob blob{const_cast<char*>(roots.data()), roots.size(), CURL_BLOB_NOCOPY};
 
     bool set_ok = true;
     auto set = [&](CURLoption option, auto value) {
@@ -294,11 +342,13 @@ class CurlHttpClient final : public HttpClient {
     } else {
       set(CURLOPT_HTTPGET, 1L);
     }
-    // Only the built-in roots: no system bundle, no system directory. curl copies the roots
-    // into every connection, so plain loopback requests go without them.
+    // Only the built-in roots: no system bundle, no system directory.
     set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
     set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-    if (address == Address::https) set(CURLOPT_CAINFO_BLOB, &blob);
+    if (address == Address::https) {
+      set(CURLOPT_SSL_CTX_FUNCTION, &use_client_roots);
+      set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(roots_));
+    }
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
@@ -327,6 +377,7 @@ class CurlHttpClient final : public HttpClient {
 
  private:
   HttpClientOptions options_;
+  X509_STORE* roots_ = nullptr;  // shared with every connection; null refuses every server
 };
 
 }  // namespace
@@ -369,7 +420,7 @@ std::string_view http_user_agent() {
 }
 
 std::unique_ptr<HttpClient> make_http_client(HttpClientOptions options) {
-  return std::make_unique<CurlHttpClient>(options);
+  return std::make_unique<CurlHttpClient>(std::move(options));
 }
 
 std::shared_ptr<HttpClient> make_token_endpoint_client(std::chrono::milliseconds overall_timeout) {

@@ -65,6 +65,9 @@ struct HttpClientOptions {
   std::size_t body_limit = std::size_t{32} << 20;
   // Plain http only to "localhost" and "127.0.0.1", the hosts the configuration accepts for it.
   bool allow_loopback_http = true;
+  // Roots to trust in place of the built-in ones (PEM). Only tests set it, to show that a
+  // server is accepted exactly when its root is trusted; the program's clients never do.
+  std::string trusted_roots_pem;
 };
 
 // A blocking HTTP/1.1 client: no redirects (a 3xx is the reply), no proxy, no cookies, no

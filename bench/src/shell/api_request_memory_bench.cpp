@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/http/http_client.h"
 #include "src/shell/app_state.h"
 #include "src/shell/request_executor.h"
 #include "tests/support/loopback_http_server.h"
@@ -44,6 +45,8 @@ int main() {
                                  {"url", server.base_url() + "/v1/export"},
                                  {"headers", nlohmann::json::array()}}}};
 
+  // As in the program, where start-up builds the token-endpoint client before any request.
+  quorvane::make_token_endpoint_client();
   std::printf("32 MiB reply to answer text (%zu bytes of base64)\n", (kBody + 2) / 3 * 4);
   for (int run = 0; run < 5; ++run) {
     std::size_t answer_size = 0;

@@ -129,7 +129,14 @@ class TestRootServer : public ::testing::Test {
 TEST_F(TestRootServer, RefusedAlthoughTheServerIsGoodForItsRoot) {
   // The server is sound for a client that trusts the test root...
   ASSERT_EQ(careless_get(url_, (dir_ / "root.pem").c_str()), CURLE_OK);
-  // ...and ours does not.
+  // ...and so is our client's way of checking it, given that root in place of the built-in ones...
+  std::ifstream root_file(dir_ / "root.pem");
+  HttpClientOptions trusting;
+  trusting.trusted_roots_pem.assign(std::istreambuf_iterator<char>(root_file), {});
+  auto accepted = make_http_client(trusting)->send({"GET", url_, {}, {}});
+  ASSERT_TRUE(accepted.ok()) << http_error_kind_name(accepted.error().kind);
+  EXPECT_EQ(accepted->status, 200);
+  // ...but with the built-in roots the server is refused.
   EXPECT_TRUE(refused_by_our_client());
 }
 

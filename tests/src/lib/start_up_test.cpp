@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "src/lib/built_in_defaults.h"
+#include "tests/support/temporary_directory.h"
 
 namespace quorvane {
 namespace {
@@ -31,14 +32,11 @@ class StartUp : public testing::Test {
       if (const char* value = std::getenv(name)) saved_[name] = value;
       ::unsetenv(name);
     }
-    std::string pattern = (fs::temp_directory_path() / "quorvane-start-XXXXXX").string();
-    home_ = ::mkdtemp(pattern.data());
     ::setenv("HOME", home_.c_str(), 1);
   }
   void TearDown() override {
     for (const char* name : kVariables) ::unsetenv(name);
     for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
-    fs::remove_all(home_);
   }
 
   // Writes a configuration file and points QUORVANE_DESKTOP_CONFIG at it.
@@ -50,7 +48,8 @@ class StartUp : public testing::Test {
 
   fs::path app_dir() const { return home_ / "Library" / "Application Support" / "io.quorvane.app"; }
 
-  fs::path home_;
+  testing_support::TemporaryDirectory temporary_{"quorvane-start"};
+  const fs::path home_ = temporary_.path();
   std::map<std::string, std::string> saved_;
 };
 

@@ -4,28 +4,20 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "src/shell/private_state_files.h"
+#include "tests/support/temporary_directory.h"
 
 namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A writer killed at any moment must leave the target whole: the old or the new content.
 TEST(PrivateWriteAtomicity, TargetIsAlwaysWholeWhenTheWriterIsKilled) {
-  std::string pattern = (fs::temp_directory_path() / "quorvane-atomic-XXXXXX").string();
-  const fs::path home = ::mkdtemp(pattern.data());
+  const testing_support::TemporaryDirectory temporary("quorvane-atomic");
+  const fs::path& home = temporary.path();
   const fs::path target = home / "app" / "native-notifications";
   // Large and of different sizes, so that a torn write could not pass for either.
   const std::string first(300 * 1024, 'a');
@@ -50,11 +42,12 @@ TEST(PrivateWriteAtomicity, TargetIsAlwaysWholeWhenTheWriterIsKilled) {
     int status = 0;
     ASSERT_EQ(::waitpid(writer, &status, 0), writer);
 
-    const std::string content = read_file(target);
+    const std::string content = testing_support::read_file_bytes(target);
     ASSERT_TRUE(content == first || content == second)
         << "round " << round << ": torn target of " << content.size() << " bytes";
     (content == first ? saw_first : saw_second)++;
-    const std::string leftover = read_file(home / "app" / ".native-notifications.tmp");
+    const std::string leftover =
+        testing_support::read_file_bytes(home / "app" / ".native-notifications.tmp");
     if (!leftover.empty() && leftover != first && leftover != second) ++torn_temporaries;
   }
   // How often the kill landed where it matters; for the record, not a condition.
@@ -63,7 +56,6 @@ TEST(PrivateWriteAtomicity, TargetIsAlwaysWholeWhenTheWriterIsKilled) {
   RecordProperty("torn_temporaries", torn_temporaries);
   std::printf("old/new seen %d/%d, killed mid-write of the temporary file %d times\n", saw_first,
               saw_second, torn_temporaries);
-  fs::remove_all(home);
 }
 
 }  // namespace

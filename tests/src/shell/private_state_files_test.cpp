@@ -5,42 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include "tests/support/temporary_directory.h"
 
 namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "quorvane-state-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_file(const fs::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using testing_support::read_file_bytes;
+using testing_support::TemporaryDirectory;
+using testing_support::write_file_bytes;
 
 unsigned mode_of(const fs::path& path) {
   struct stat info {};
@@ -54,17 +27,17 @@ TEST(WritePrivateFile, CreatesMissingDirectoriesOwnerOnlyAndTheTargetAt0600) {
   const fs::path target = dir / "background-running";
 
   ASSERT_TRUE(write_private_file(target, "enabled\n", kBackgroundRunningNotSaved).ok());
-  EXPECT_EQ(read_file(target), "enabled\n");
+  EXPECT_EQ(read_file_bytes(target), "enabled\n");
   EXPECT_EQ(mode_of(dir), 0700u);
   EXPECT_EQ(mode_of(target), 0600u);
   EXPECT_FALSE(fs::exists(dir / ".background-running.tmp"));
 
   // A wider directory and a wider leftover temporary file are narrowed by the next write.
   fs::permissions(dir, fs::perms::all);
-  write_file(dir / ".background-running.tmp", "leftover from an interrupted write, longer");
+  write_file_bytes(dir / ".background-running.tmp", "leftover from an interrupted write, longer");
   fs::permissions(dir / ".background-running.tmp", fs::perms::all);
   ASSERT_TRUE(write_private_file(target, "disabled\n", kBackgroundRunningNotSaved).ok());
-  EXPECT_EQ(read_file(target), "disabled\n");
+  EXPECT_EQ(read_file_bytes(target), "disabled\n");
   EXPECT_EQ(mode_of(dir), 0700u);
   EXPECT_EQ(mode_of(target), 0600u);
 }
@@ -93,7 +66,7 @@ TEST(WritePrivateFile, TemporaryFileNames) {
                                ? write_automatic_sign_in(target, true)
                                : write_private_file(target, "enabled\n", "Sentence.");
     EXPECT_EQ(written.error(), c.automatic_sign_in_writer ? kAutomaticSignInNotSaved : "Sentence.");
-    EXPECT_EQ(read_file(home.path() / c.temporary_name), "enabled\n");
+    EXPECT_EQ(read_file_bytes(home.path() / c.temporary_name), "enabled\n");
     EXPECT_TRUE(fs::is_directory(target / "blocker"));
   }
 }
@@ -101,9 +74,9 @@ TEST(WritePrivateFile, TemporaryFileNames) {
 TEST(WritePrivateFile, FailuresAnswerTheCallersSentenceAndChangeNothing) {
   TemporaryDirectory home;
   const fs::path file_as_directory = home.path() / "io.quorvane.app";
-  write_file(file_as_directory, "I am a file");
+  write_file_bytes(file_as_directory, "I am a file");
   const fs::path existing = home.path() / "kept";
-  write_file(existing, "old");
+  write_file_bytes(existing, "old");
   // Inside the test's own directory: a write narrows the target's parent to 0700.
   const fs::path directory_target = home.path() / "occupied";
   fs::create_directories(directory_target / "content");
@@ -126,8 +99,8 @@ TEST(WritePrivateFile, FailuresAnswerTheCallersSentenceAndChangeNothing) {
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error(), "Could not save it.");
   }
-  EXPECT_EQ(read_file(file_as_directory), "I am a file");
-  EXPECT_EQ(read_file(existing), "old");
+  EXPECT_EQ(read_file_bytes(file_as_directory), "I am a file");
+  EXPECT_EQ(read_file_bytes(existing), "old");
   EXPECT_TRUE(fs::is_directory(directory_target / "content"));
 }
 
@@ -135,14 +108,14 @@ TEST(WriteAutomaticSignIn, WritesTheTwoMarkerTexts) {
   TemporaryDirectory home;
   const fs::path target = home.path() / "app" / "automatic-sign-in";
   ASSERT_TRUE(write_automatic_sign_in(target, true).ok());
-  EXPECT_EQ(read_file(target), "enabled\n");
+  EXPECT_EQ(read_file_bytes(target), "enabled\n");
   ASSERT_TRUE(write_automatic_sign_in(target, false).ok());
-  EXPECT_EQ(read_file(target), "disabled\n");
+  EXPECT_EQ(read_file_bytes(target), "disabled\n");
   EXPECT_EQ(mode_of(target), 0600u);
   EXPECT_FALSE(fs::exists(home.path() / "app" / "automatic-sign-in.tmp"));
 
   ASSERT_TRUE(write_background_running(home.path() / "app", false).ok());
-  EXPECT_EQ(read_file(home.path() / "app" / "background-running"), "disabled\n");
+  EXPECT_EQ(read_file_bytes(home.path() / "app" / "background-running"), "disabled\n");
 }
 
 // Runs `body` in a child process that cannot write into `read_only` (as root, by dropping to
@@ -188,8 +161,8 @@ TEST_P(MarkerReading, FollowsTheReadRules) {
   const MarkerCase& c = GetParam();
   TemporaryDirectory home;
   if (c.content) {
-    write_file(home.path() / "automatic-sign-in", *c.content);
-    write_file(home.path() / "background-running", *c.content);
+    write_file_bytes(home.path() / "automatic-sign-in", *c.content);
+    write_file_bytes(home.path() / "background-running", *c.content);
   }
   EXPECT_EQ(read_automatic_sign_in(home.path() / "automatic-sign-in"), c.automatic_sign_in);
   EXPECT_EQ(read_background_running(home.path()), c.background_running);
@@ -230,7 +203,7 @@ TEST(MarkerReading, UnreadableMarkersTakeTheirDefaults) {
   EXPECT_TRUE(read_background_running(pipes));
   EXPECT_FALSE(read_utf8_file("/dev/zero").has_value());
   // A file where the directory should be.
-  write_file(home.path() / "app", "not a directory");
+  write_file_bytes(home.path() / "app", "not a directory");
   EXPECT_FALSE(read_automatic_sign_in(home.path() / "app" / "automatic-sign-in"));
   EXPECT_TRUE(read_background_running(home.path() / "app"));
 }
