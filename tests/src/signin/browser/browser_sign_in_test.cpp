@@ -113,6 +113,7 @@ TEST_F(BrowserSignInTest, TwoSignInsNeverShareAPortAVerifierOrAState) {
 TEST_F(BrowserSignInTest, OpenerFailureEndsAtOnceAndLeavesNothingBehind) {
   browser->set_mode(Mode::refuse);
   const int threads = thread_count();
+  const int descriptors = descriptor_count();
   const auto started = std::chrono::steady_clock::now();
   auto done = browser_sign_in(*state, *state->oauth);
   const auto took = std::chrono::steady_clock::now() - started;
@@ -120,13 +121,7 @@ TEST_F(BrowserSignInTest, OpenerFailureEndsAtOnceAndLeavesNothingBehind) {
   EXPECT_EQ(done.error(), "The browser could not be opened.");
   EXPECT_LT(took, std::chrono::seconds(10)) << "the cancellation must end the 20-second wait";
   EXPECT_EQ(thread_count(), threads);
-  // The listener's port is closed.
-  auto pairs = query_pairs(browser->opened().at(0));
-  auto redirect = parse_url(pairs[2].second);
-  ASSERT_TRUE(redirect);
-  testing::FollowingBrowser probe;
-  probe.visit(redirect->href() + "?code=x&state=y");
-  EXPECT_EQ(probe.last_callback_status(), 0);
+  EXPECT_EQ(descriptor_count(), descriptors) << "the listening socket must be closed";
   EXPECT_EQ(keychain->stores, 0);
 }
 

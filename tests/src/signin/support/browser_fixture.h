@@ -24,9 +24,11 @@ class BrowserFixture : public SignInFixture {
   void set_callback_timeout(std::chrono::milliseconds timeout) {
     use_browser_sign_in_settings({browser, timeout});
   }
-  static int thread_count() {
+  static int thread_count() { return count_entries("/proc/self/task"); }
+  static int descriptor_count() { return count_entries("/proc/self/fd"); }
+  static int count_entries(const char* path) {
     int count = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
+    if (DIR* dir = opendir(path)) {
       while (dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
       closedir(dir);
     }

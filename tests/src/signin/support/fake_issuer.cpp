@@ -38,7 +38,28 @@ FakeIssuer::FakeIssuer() {
   client_ = make_http_client(options);
 }
 
+void note_secret(const std::string& secret) {
+  const char* out = std::getenv("QUORVANE_SECRETS_OUT");
+  // Shorter literals ("at", "rt") would match ordinary words.
+  if (out == nullptr || secret.size() < 8) return;
+  if (FILE* file = std::fopen(out, "a")) {
+    std::fprintf(file, "%s\n", secret.c_str());
+    std::fclose(file);
+  }
+}
+
 FakeIssuer::~FakeIssuer() {
+  // Hands every secret this issuer saw to the standard-error scan.
+  if (started() && std::getenv("QUORVANE_SECRETS_OUT") != nullptr) {
+    nlohmann::json seen = counters();
+    for (const char* list :
+         {"issuedAccess", "issuedRefresh", "issuedCodes", "states", "verifiers"}) {
+      if (!seen.is_object() || !seen[list].is_array()) continue;
+      for (const auto& secret : seen[list]) {
+        if (secret.is_string()) note_secret(secret.get<std::string>());
+      }
+    }
+  }
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
@@ -46,6 +67,7 @@ FakeIssuer::~FakeIssuer() {
 }
 
 nlohmann::json FakeIssuer::control(const std::string& name, const nlohmann::json& body) {
+  if (name == "oauth/grant") note_secret(body.value("refresh_token", std::string()));
   HttpRequest request;
   request.method = "POST";
   request.url = url_ + "/__control/" + name;

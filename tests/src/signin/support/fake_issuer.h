@@ -43,6 +43,10 @@ class FakeIssuer {
   std::unique_ptr<HttpClient> client_;
 };
 
+// Records a secret a test used (a token, code, verifier or state) for the scan of standard error
+// (tests/src/signin/scan), when QUORVANE_SECRETS_OUT names the file to append it to.
+void note_secret(const std::string& secret);
+
 // An issuer address where nothing listens.
 std::string unreachable_issuer();
 

@@ -45,6 +45,7 @@ class SignInFixture : public ::testing::Test {
   // known to the issuer.
   void save(const std::string& access, const std::string& refresh, std::int64_t seconds_left) {
     issuer.grant(refresh);
+    note_secret(access);
     keychain->put_item(kCredentialService, kCredentialAccount,
                        write_stored_credentials(
                            {access, refresh, static_cast<std::uint64_t>(now() + seconds_left)}));
