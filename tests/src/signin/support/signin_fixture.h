@@ -12,6 +12,7 @@
 #include "src/signin/token_cache.h"
 #include "src/signin/unix_clock.h"
 #include "tests/src/signin/support/fake_issuer.h"
+#include "tests/support/temporary_directory.h"
 
 namespace quorvane::testing {
 
@@ -33,8 +34,8 @@ class SignInFixture : public ::testing::Test {
       values.oauth = std::make_shared<OAuthConfig>(OAuthConfig{issuer_url, kClientId});
     values.http_agent = make_token_endpoint_client();
     values.token_cache = std::make_shared<TokenCache>();
-    values.automatic_sign_in_path =
-        std::filesystem::path(::testing::TempDir()) / "automatic-sign-in";
+    // A folder of the fixture's own: writing the marker narrows its folder to owner-only.
+    values.automatic_sign_in_path = app_data.path() / "automatic-sign-in";
     values.automatic_sign_in = true;
     return std::make_unique<AppState>(std::move(values));
   }
@@ -57,6 +58,7 @@ class SignInFixture : public ::testing::Test {
   }
   std::uint64_t poll_generation() { return state->poll_generation.get(); }
 
+  testing_support::TemporaryDirectory app_data{"quorvane-signin"};
   FakeIssuer issuer;
   std::shared_ptr<MemoryKeychain> keychain = std::make_shared<MemoryKeychain>();
   std::unique_ptr<AppState> state;
