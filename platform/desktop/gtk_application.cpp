@@ -14,9 +14,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/desktop/application.h"
+#ifdef QUORVANE_TEST_BUILD
+#include "platform/encoding/base64.h"
+#endif
 #include "platform/desktop/asset_table.h"
 #include "platform/desktop/bridge_script.h"
 #include "platform/desktop/command_arguments.h"
@@ -1001,6 +1005,23 @@ Result<std::unique_ptr<Application>> build_application(const AppContext& context
           status.ok() ? responder.resolve(nullptr) : responder.reject(status.error());
         }).detach();
       });
+  // A command that does nothing, and one that answers like a service reply carrying `size`
+  // bytes, for the bridge benchmarks.
+  app->add_extra_command("automation|noop", [](const nlohmann::json&, CommandResponder responder) {
+    responder.resolve(nullptr);
+  });
+  app->add_extra_command("automation|reply_bytes", [](const nlohmann::json& args,
+                                                      CommandResponder responder) {
+    std::size_t size = args.value("size", std::size_t{0});
+    std::thread([size, responder] {
+      std::string bytes(size, '\0');
+      for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 9));
+      std::string text = R"({"status":200,"contentType":"application/octet-stream","bodyBase64":")";
+      append_base64(text, bytes);
+      text += R"(","workspaceId":null})";
+      responder.resolve_json_text(std::move(text));
+    }).detach();
+  });
 #endif
   return std::unique_ptr<Application>(std::make_unique<GtkApplicationRunner>(app));
 }

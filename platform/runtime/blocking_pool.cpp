@@ -67,6 +67,8 @@ Status BlockingPool::submit(Job job) {
   state_->queue.push_back(std::move(job));
   // Every idle thread takes one queued job; start a thread for any job beyond that.
   if (state_->queue.size() <= state_->idle) {
+    // Woken outside the lock, so the worker does not wake only to wait for it.
+    lock.unlock();
     state_->work_ready.notify_one();
     return {};
   }

@@ -218,3 +218,30 @@ TEST(HttpClient, MalformedReplyHead) {
 
 }  // namespace
 }  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// Both kinds of client give up after the time-out they were made with.
+TEST(HttpClientFactories, HonourTheirTimeOut) {
+  std::atomic<bool> release{false};
+  testing::LoopbackHttpServer silent([&](const testing::ReceivedRequest&, testing::ReplyWriter&) {
+    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  });
+  const std::vector<std::shared_ptr<HttpClient>> clients = {
+      make_token_endpoint_client(std::chrono::milliseconds(200)),
+      make_api_request_client(std::chrono::milliseconds(200), std::chrono::milliseconds(200)),
+  };
+  for (const auto& client : clients) {
+    const auto started = std::chrono::steady_clock::now();
+    auto reply = client->send({"POST", silent.base_url() + "/oauth/token", {}, std::string("a=b")});
+    ASSERT_FALSE(reply.ok());
+    EXPECT_EQ(reply.error().kind, HttpErrorKind::timed_out);
+    EXPECT_FALSE(reply.error().reply_head_received);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  }
+  release.store(true);
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -11,32 +11,16 @@
 #include <vector>
 
 #include "platform/runtime/runtime.h"
+#include "tests/support/gate.h"
 
 namespace quorvane {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Gate;
 
 // A bound on waiting, so a pool that deadlocks fails the test instead of hanging it.
 constexpr auto kLiveness = 30s;
-
-class Gate {
- public:
-  void open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    cv_.notify_all();
-  }
-  bool wait() {
-    std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, kLiveness, [&] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool open_ = false;
-};
 
 class Counter {
  public:

@@ -99,6 +99,7 @@ TEST(ValidateApiBase, AcceptsAndNormalisesOrRefuses) {
       {"http://localhost:8080", "http://localhost:8080"},
       {"http://LOCALHOST:8080/", "http://localhost:8080"},
       {"http://127.0.0.1:3000/api/", "http://127.0.0.1:3000/api"},
+      {"http://127.1:3000/", "http://127.0.0.1:3000"},  // hosts compare as parsed
       {"http://[::1]:8080", std::nullopt},
       {"http://127.0.0.2", std::nullopt},
       {"http://0.0.0.0", std::nullopt},
@@ -132,6 +133,7 @@ TEST(ValidateOAuth, IssuerIsAnOriginAndClientIdIsOneWord) {
       {"  https://auth.example.com///  ", "\t desktop \n", "https://auth.example.com", "desktop"},
       {"https://Auth.Example.com:8443/", "d", "https://Auth.Example.com:8443", "d"},
       {"http://127.0.0.1:9000", "d", "http://127.0.0.1:9000", "d"},
+      {"http://127.1:9000/", "d", "http://127.1:9000", "d"},  // checked parsed, kept as written
       {"http://localhost:9000", "d", std::nullopt},
       {"http://[::1]:9000", "d", std::nullopt},
       {"https://auth.example.com/tenant", "d", std::nullopt},

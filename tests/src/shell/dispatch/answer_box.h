@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/desktop/command_responder.h"
+#include "tests/support/gate.h"
 
 namespace quorvane::testing {
 
@@ -64,25 +65,6 @@ class AnswerBox {
   std::mutex mutex_;
   std::condition_variable cv_;
   std::vector<Entry> answers_;
-};
-
-// A one-way gate threads wait on (bounded).
-class Gate {
- public:
-  void open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    cv_.notify_all();
-  }
-  bool wait() {
-    std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::seconds(30), [&] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool open_ = false;
 };
 
 }  // namespace quorvane::testing

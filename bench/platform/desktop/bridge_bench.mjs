@@ -1,0 +1,85 @@
+// Bridge figures in the real program (a test build), through WebKitWebDriver:
+//  - round trip of a command that does nothing (sequential calls, median and p90);
+//  - a 32 MiB service reply reaching the page as bytes, against the page's own fetch of the
+//    same number of bytes from a loopback server.
+// usage: node bridge_bench.mjs PROGRAM   (inside an X display and a D-Bus session)
+import { createServer } from 'node:http';
+
+import { Session, startDriver } from '../../../tests/e2e/desktop/webdriver.mjs';
+
+const program = process.argv[2];
+const size = 32 * 1024 * 1024;
+const body = Buffer.alloc(size);
+for (let i = 0; i < size; i++) body[i] = (i * 131 + (i >> 9)) & 255;
+
+const server = createServer((request, response) => {
+  response.writeHead(200, {
+    'content-type': 'application/octet-stream',
+    'content-length': size,
+    'access-control-allow-origin': '*',
+  });
+  response.end(body);
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const blobUrl = `http://127.0.0.1:${server.address().port}/blob`;
+
+const driver = await startDriver();
+let session;
+try {
+  session = await Session.create(driver.base, program, ['--automation']);
+  await session.setTimeouts({ script: 600000, pageLoad: 10000 });
+  for (let i = 0; i < 100; i++) {
+    if ((await session.url()).startsWith('quorvane://')) break;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  const run = (body, ...args) =>
+    session.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1))
+         .then(done, (e) => done({ error: String(e) }));`,
+      ...args,
+    );
+
+  const roundTrip = await run(`
+    const bridge = window.__QUORVANE__;
+    for (let i = 0; i < 200; i++) await bridge.invoke('automation|noop');
+    // The page's clock is coarse (1 ms here): time batches of 20 sequential calls.
+    const times = [];
+    for (let batch = 0; batch < 100; batch++) {
+      const t = performance.now();
+      for (let i = 0; i < 20; i++) await bridge.invoke('automation|noop');
+      times.push((performance.now() - t) / 20);
+    }
+    times.sort((a, b) => a - b);
+    return { median: times[50], p90: times[90], min: times[0] };
+  `);
+  console.log(`bridge round trip (no-op command, 100 batches of 20 sequential calls): median ${roundTrip.median.toFixed(3)} ms, p90 ${roundTrip.p90.toFixed(3)} ms, min ${roundTrip.min.toFixed(3)} ms (goal: median <= 0.4 ms)`);
+
+  const large = await run(`
+    const [url, size] = args;
+    const decode = Uint8Array.fromBase64
+      ? (text) => Uint8Array.fromBase64(text)
+      : (text) => { const s = atob(text); const b = new Uint8Array(s.length); for (let i = 0; i < s.length; i++) b[i] = s.charCodeAt(i); return b; };
+    const bridgeTimes = [], fetchTimes = [];
+    for (let round = 0; round < 6; round++) {
+      let t = performance.now();
+      const reply = await window.__QUORVANE__.invoke('automation|reply_bytes', { size });
+      const bytes = decode(reply.bodyBase64);
+      const bridgeMs = performance.now() - t;
+      if (bytes.length !== size) throw new Error('bridge bytes ' + bytes.length);
+      t = performance.now();
+      const fetched = new Uint8Array(await (await fetch(url, { cache: 'no-store' })).arrayBuffer());
+      const fetchMs = performance.now() - t;
+      if (fetched.length !== size) throw new Error('fetched bytes ' + fetched.length);
+      if (round > 0) { bridgeTimes.push(bridgeMs); fetchTimes.push(fetchMs); }
+    }
+    bridgeTimes.sort((a, b) => a - b); fetchTimes.sort((a, b) => a - b);
+    return { bridge: bridgeTimes[2], fetch: fetchTimes[2], fromBase64: !!Uint8Array.fromBase64 };
+  `, blobUrl, size);
+  if (large.error) throw new Error(large.error);
+  console.log(`32 MiB reply as bytes: bridge ${large.bridge.toFixed(1)} ms, page fetch from loopback ${large.fetch.toFixed(1)} ms, ratio ${(large.bridge / large.fetch).toFixed(2)} (goal <= 2.0; base64 decoder: ${large.fromBase64 ? 'Uint8Array.fromBase64' : 'atob'})`);
+} finally {
+  await session?.close().catch(() => {});
+  driver.child.kill();
+  server.close();
+}
