@@ -42,13 +42,20 @@ std::vector<desktop::Submenu> application_menu(const std::string& app_name) {
 }
 
 bool start_detached_thread(const char* name, std::function<void()> body) {
-  auto* task = new std::function<void()>(std::move(body));
+  struct Task {
+    char name[16];  // Linux keeps 15 bytes of a thread's name
+    std::function<void()> body;
+  };
+  auto* task = new Task{{}, std::move(body)};
+  std::strncpy(task->name, name, sizeof task->name - 1);
   pthread_t thread;
   int failed = pthread_create(
       &thread, nullptr,
       [](void* data) -> void* {
-        auto* task = static_cast<std::function<void()>*>(data);
-        (*task)();
+        auto* task = static_cast<Task*>(data);
+        // Named from inside, so the body never runs under the creator's name.
+        pthread_setname_np(pthread_self(), task->name);
+        task->body();
         delete task;
         return nullptr;
       },
@@ -57,9 +64,6 @@ bool start_detached_thread(const char* name, std::function<void()> body) {
     delete task;
     return false;
   }
-  char short_name[16] = {};
-  std::strncpy(short_name, name, sizeof short_name - 1);
-  pthread_setname_np(thread, short_name);
   pthread_detach(thread);
   return true;
 }

@@ -44,7 +44,10 @@ async function waitFor(check, what, timeoutMs = 30000) {
   for (;;) {
     const value = await check().catch(() => false);
     if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    if (Date.now() > end) {
+      const text = await session.execute('return document.body ? document.body.innerText : "";').catch(() => '');
+      throw new Error(`timed out waiting for ${what}; the page shows: ${JSON.stringify(text).slice(0, 300)}`);
+    }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
 }
@@ -82,6 +85,9 @@ before(async () => {
   await session.executeAsync('requestAnimationFrame(() => requestAnimationFrame(() => arguments[0]()));');
   timings.startToSignInMs = Date.now() - started;
   timings.pageToSignInMs = Math.round(await session.execute('return performance.now();'));
+  timings.firstContentfulPaintMs = await session.execute(
+    "const paint = performance.getEntriesByName('first-contentful-paint')[0]; return paint ? Math.round(paint.startTime) : null;",
+  );
 });
 
 after(async () => {
@@ -89,7 +95,11 @@ after(async () => {
   driver?.child.kill();
   await service?.close();
   if (timings.startToSignInMs !== undefined)
-    console.log(`start to sign-in screen painted: ${timings.startToSignInMs} ms (WebDriver session request to painted; page part about ${timings.pageToSignInMs} ms)`);
+    console.log(
+      `start to sign-in screen painted: ${timings.startToSignInMs} ms from the WebDriver session request` +
+        ` (first contentful paint ${timings.firstContentfulPaintMs} ms after the page's start;` +
+        ` seen painted by ${timings.pageToSignInMs} ms)`,
+    );
 });
 
 test('fresh start, browser sign-in, frame and bell with the service notifications, sign-out', async () => {

@@ -166,6 +166,7 @@ TEST_F(SignInCommandsTest, SignOutTable) {
       {"revoked with 204", true, true, 204, true, R"({"revocation":"revoked"})", 1},
       {"refused with 400", true, true, 400, true, R"({"revocation":"unavailable"})", 1},
       {"issuer unreachable", true, true, 200, false, R"({"revocation":"unavailable"})", 0},
+      {"issuer never answers", true, true, "hang", true, R"({"revocation":"unavailable"})", 1},
       {"no configuration", true, false, 200, true, R"({"revocation":"unavailable"})", 0},
       {"nothing saved", false, true, 200, true, R"({"revocation":"absent"})", 0},
   };
@@ -177,6 +178,15 @@ TEST_F(SignInCommandsTest, SignOutTable) {
     use_credential_keychain(keychain);
     state =
         make_state(c.issuer_reachable ? issuer.url() : testing::unreachable_issuer(), c.configured);
+    if (c.revoke_status == "hang") {
+      // The same state with a client whose time-out the test can wait for.
+      StartupValues values;
+      values.oauth = state->oauth;
+      values.http_agent = make_token_endpoint_client(std::chrono::milliseconds(500));
+      values.token_cache = std::make_shared<TokenCache>();
+      values.automatic_sign_in_path = state->automatic_sign_in_path;
+      state = std::make_unique<AppState>(std::move(values));
+    }
     if (c.saved) save("at-saved", "rt-saved", 3600);
     cache_access_token(*state->token_cache, "at-saved", now() + 3600);
     state->signed_in = true;

@@ -1,0 +1,59 @@
+// The paths of sign-in that run for every service request or every callback connection:
+// access_token answered from the cache (one short lock, no I/O), also with many callers at once,
+// and the listener's judgement of a full 8 KiB request head.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "oauth/callback_request.h"
+#include "platform/http/http_client.h"
+#include "src/shell/app_state.h"
+#include "src/signin/token_cache.h"
+#include "src/signin/token_getter.h"
+#include "src/signin/unix_clock.h"
+
+namespace {
+
+quorvane::AppState& signed_in_state() {
+  static quorvane::AppState* state = [] {
+    quorvane::StartupValues values;
+    values.oauth = std::make_shared<quorvane::OAuthConfig>(
+        quorvane::OAuthConfig{"https://issuer.invalid", "client"});
+    values.http_agent = quorvane::make_token_endpoint_client();
+    values.token_cache = std::make_shared<quorvane::TokenCache>();
+    auto* s = new quorvane::AppState(std::move(values));
+    s->signed_in = true;
+    quorvane::cache_access_token(*s->token_cache, std::string(900, 'a'),
+                                 quorvane::unix_now().value() + 3600);
+    return s;
+  }();
+  return *state;
+}
+
+void AccessTokenFromCache(benchmark::State& bench) {
+  auto& state = signed_in_state();
+  for (auto _ : bench) {
+    auto token = quorvane::access_token(state);
+    benchmark::DoNotOptimize(token);
+  }
+}
+BENCHMARK(AccessTokenFromCache);
+BENCHMARK(AccessTokenFromCache)->Threads(8);
+
+void JudgeFullRequestHead(benchmark::State& bench) {
+  const std::string state = "Zk3uQ2l-b_Hn5xVjRr8mYc1TfW4gEiPo6dLsKqAS7a0";
+  std::string head = "GET /callback?code=" + std::string(2048, 'c') + "&state=" + state +
+                     " HTTP/1.1\r\nUser-Agent: " + std::string(5800, 'u') + "\r\n\r\n";
+  head.resize(8192, 'x');
+  for (auto _ : bench) {
+    auto decision = quorvane::judge_callback_request(head, state);
+    benchmark::DoNotOptimize(decision);
+  }
+  bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * head.size()));
+}
+BENCHMARK(JudgeFullRequestHead);
+
+}  // namespace
+
+BENCHMARK_MAIN();
