@@ -28,7 +28,7 @@ declare -A cmd
 cmd[program]="build/bench/src/quorvane"
 cmd[floor]="build/bench/bench/platform/desktop/desktop_floor_window"
 cmd[floor_software]="env FLOOR_SOFTWARE=1 build/bench/bench/platform/desktop/desktop_floor_window"
-cmd[chromium]="chromium --no-sandbox --no-first-run --no-default-browser-check --window-position=0,0 --window-size=1280,800 --user-data-dir=@PROFILE@ --app=$page"
+cmd[chromium]="chromium --no-sandbox --no-first-run --no-default-browser-check --password-store=basic --test-type --window-position=0,0 --window-size=1280,800 --user-data-dir=@PROFILE@ --app=$page"
 order="program floor floor_software chromium"
 declare -A times mems
 for run in $(seq "$runs"); do

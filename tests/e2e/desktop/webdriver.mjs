@@ -92,3 +92,16 @@ async function request(base, method, path, body) {
   }
   return data.value;
 }
+
+// Runs `body` (an async function's body) in the page and hands back its result; a rejection in
+// the page becomes an Error here.
+export async function runInPage(session, body, ...args) {
+  const result = await session.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1))
+       .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error) }));`,
+    ...args,
+  );
+  if (!result.ok) throw new Error(result.error);
+  return result.value;
+}

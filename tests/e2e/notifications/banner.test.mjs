@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { Session, startDriver } from '../desktop/webdriver.mjs';
+import { runInPage, Session, startDriver } from '../desktop/webdriver.mjs';
 
 const program = process.env.QUORVANE_PROGRAM;
 const serverScript = fileURLToPath(new URL('../../fake_service/server.js', import.meta.url));
@@ -65,18 +65,6 @@ function dunst(...args) {
   return execFileSync('dunstctl', args, { encoding: 'utf8' });
 }
 
-function inPage(body, ...args) {
-  return session.executeAsync(
-    `const done = arguments[arguments.length - 1];
-     (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1))
-       .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error) }));`,
-    ...args,
-  ).then((result) => {
-    if (!result.ok) throw new Error(result.error);
-    return result.value;
-  });
-}
-
 function focusedWindowName() {
   return execFileSync('xdotool', ['getwindowfocus', 'getwindowname'], { encoding: 'utf8' }).trim();
 }
@@ -127,7 +115,7 @@ after(async () => {
 });
 
 test('a new notice becomes a banner whose click opens the change in the page', async () => {
-  const config = await inPage(`
+  const config = await runInPage(session, `
     window.__opened = [];
     await window.__QUORVANE__.listen('native-notification-open', (e) => window.__opened.push(e.payload));
     return await window.__QUORVANE__.invoke('desktop_config');

@@ -1,4 +1,5 @@
 #include "src/notifications/notification_file.h"
+#include "tests/support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -23,29 +24,12 @@ std::string uuid(int n) {
 
 class NotificationFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("notification-file-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    path_ = notification_file_path(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void put(const std::string& contents) { testing_support::write_file_bytes(path_, contents); }
+  std::string contents() const { return testing_support::read_file_bytes(path_); }
 
-  void put(const std::string& contents) {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out << contents;
-  }
-  std::string contents() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  fs::path dir_;
-  fs::path path_;
+  testing_support::TemporaryDirectory temporary_{"notification-file"};
+  fs::path dir_ = temporary_.path();
+  fs::path path_ = notification_file_path(dir_);
 };
 
 TEST_F(NotificationFileTest, ReadsStrictly) {

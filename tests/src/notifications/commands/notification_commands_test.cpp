@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -10,6 +9,7 @@
 #include "platform/desktop/fake_app_handle.h"
 #include "platform/notify/fake_notification_service.h"
 #include "src/notifications/notification_file.h"
+#include "tests/support/temporary_directory.h"
 
 namespace quorvane {
 namespace {
@@ -23,24 +23,19 @@ const std::string kId = "0b6f1f3e-0000-4000-8000-000000000001";
 class NotificationCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("notification-commands-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     StartupValues values;
     values.app_data_dir = dir_ / "data";
     state_ = std::make_shared<AppState>(std::move(values));
     path_ = notification_file_path(state_->app_data_dir);
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::uint64_t wakes() { return state_->poll_generation.get(); }
   void put(const std::string& contents) {
     fs::create_directories(path_.parent_path());
     std::ofstream(path_, std::ios::binary) << contents;
   }
 
-  fs::path dir_;
+  testing_support::TemporaryDirectory temporary_{"notification-commands"};
+  fs::path dir_ = temporary_.path();
   fs::path path_;
   std::shared_ptr<AppState> state_;
   notify::FakeNotificationService service_;

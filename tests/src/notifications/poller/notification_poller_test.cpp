@@ -1,7 +1,6 @@
 #include "src/notifications/notification_poller.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +16,7 @@
 #include "src/signin/token_cache.h"
 #include "src/signin/unix_clock.h"
 #include "tests/src/notifications/poller/fake_service_process.h"
+#include "tests/support/temporary_directory.h"
 
 namespace quorvane {
 namespace {
@@ -55,10 +55,6 @@ class NotificationPollerTest : public ::testing::Test {
     fake().control("reset");
     fake().control("token", {{"token", "token-a"}, {"organization", "org-a"}});
     fake().control("token", {{"token", "token-b"}, {"organization", "org-b"}});
-    dir_ = fs::temp_directory_path() /
-           ("notification-poller-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     StartupValues values;
     values.api_base_url = fake().url();
     values.app_data_dir = dir_;
@@ -68,8 +64,6 @@ class NotificationPollerTest : public ::testing::Test {
     set_kinds(true, true);
     poller_ = make_poller();
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::unique_ptr<NotificationPoller> make_poller(std::chrono::milliseconds interval = 20s) {
     PollerOptions options;
     options.interval = interval;
@@ -109,7 +103,8 @@ class NotificationPollerTest : public ::testing::Test {
     return read_delivered(notification_file_path(dir_), workspace);
   }
 
-  fs::path dir_;
+  testing_support::TemporaryDirectory temporary_{"notification-poller"};
+  fs::path dir_ = temporary_.path();
   std::shared_ptr<AppState> state_;
   std::shared_ptr<desktop::FakeAppHandle> app_ = std::make_shared<desktop::FakeAppHandle>();
   std::shared_ptr<desktop::FakeWindow> window_ = app_->add_window("main");
@@ -173,9 +168,13 @@ TEST_F(NotificationPollerTest, WakeDuringTheRequestDropsTheReplyAndRecordsNext) 
   poll();
   add({notice(2)});
   state_->workspace_id.set(std::nullopt);
-  fake().control("fail", {{"path", kNotices}, {"delayMs", 600}});
+  fake().control("fail", {{"path", kNotices}, {"delayMs", 1500}});
+  const int before = fake().requests_to(kNotices);
   std::thread waker([&] {
-    std::this_thread::sleep_for(150ms);
+    // Wake once the request is in flight (the fake holds its reply back).
+    for (int i = 0; i < 400 && fake().requests_to(kNotices) == before; ++i) {
+      std::this_thread::sleep_for(5ms);
+    }
     wake_poller(*state_);
   });
   poll();
