@@ -1,10 +1,8 @@
 #include "src/notifications/notification_file.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <mutex>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -26,15 +24,6 @@ const json::RecordSchema<NativeFile>& native_file_schema() {
   return schema;
 }
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(contents).str();
-}
-
 }  // namespace
 
 std::filesystem::path notification_file_path(const std::filesystem::path& app_data_dir) {
@@ -54,7 +43,7 @@ std::string format_notification_file(const NativeFile& file) {
 }
 
 std::optional<NativeFile> read_notification_file(const std::filesystem::path& path) {
-  auto contents = read_whole_file(path);
+  auto contents = read_utf8_file(path);
   if (!contents) return std::nullopt;
   auto file = json::read_record(*contents, native_file_schema());
   if (!file.ok()) return std::nullopt;
