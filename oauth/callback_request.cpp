@@ -150,15 +150,6 @@ std::string decode_form_component(std::string_view encoded) {
   return utf8_with_replacement(bytes);
 }
 
-bool constant_time_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  volatile unsigned char accumulated = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    accumulated = accumulated | static_cast<unsigned char>(a[i] ^ b[i]);
-  }
-  return accumulated == 0;
-}
-
 CallbackDecision judge_callback_request(std::string_view received,
                                         std::string_view expected_state) {
   CallbackDecision decision;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/base/result.h"
+#include "platform/crypto/constant_time_equal.h"
 #include "src/signin/sign_in_error.h"
 
 namespace quorvane {
@@ -27,8 +28,5 @@ CallbackDecision judge_callback_request(std::string_view received, std::string_v
 // application/x-www-form-urlencoded decoding of one name or value: "+" is a blank, "%" and two
 // hex digits is that byte, and bytes that do not form UTF-8 become U+FFFD.
 std::string decode_form_component(std::string_view encoded);
-
-// Compares every byte of equal-length texts without stopping early.
-bool constant_time_equal(std::string_view a, std::string_view b);
 
 }  // namespace quorvane

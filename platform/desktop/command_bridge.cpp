@@ -1,10 +1,11 @@
 #include "platform/desktop/command_bridge.h"
 
-#include <sys/random.h>
-
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 
+#include "platform/crypto/constant_time_equal.h"
+#include "platform/crypto/secure_random.h"
 #include "platform/desktop/capability_table.h"
 #include "platform/desktop/command_arguments.h"
 
@@ -20,14 +21,6 @@ std::string refused_call_error(std::string_view command) {
 namespace {
 
 constexpr std::string_view kRefusedKey = "bridge";
-
-// Compares without an early exit, so the time taken tells nothing about the key.
-bool same_key(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
 
 Result<std::string> read_event_name(const std::string& command, const nlohmann::json& args) {
   auto event = read_text_argument(command, args, "event");
@@ -62,13 +55,9 @@ bool is_valid_event_name(std::string_view name) {
 }
 
 std::string new_bridge_key() {
-  std::array<unsigned char, 32> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (got < 0) std::abort();  // no secure random source: a guessable key is worse than none
-    filled += static_cast<std::size_t>(got);
-  }
+  std::array<std::uint8_t, 32> bytes{};
+  // No secure random source: a guessable key is worse than none.
+  if (!fill_secure_random(bytes).ok()) std::abort();
   static constexpr char kHex[] = "0123456789abcdef";
   std::string key;
   for (unsigned char b : bytes) {
@@ -98,8 +87,8 @@ void CommandBridge::handle(const nlohmann::json& call, const Caller& caller,
   auto cmd = call.find("cmd");
   std::string command = (cmd != call.end() && cmd->is_string()) ? cmd->get<std::string>() : "";
   auto key = call.find("key");
-  bool key_ok =
-      key != call.end() && key->is_string() && same_key(key->get_ref<const std::string&>(), key_);
+  bool key_ok = key != call.end() && key->is_string() &&
+                constant_time_equal(key->get_ref<const std::string&>(), key_);
   if (!key_ok || !caller.on_app_origin || command.empty()) {
     responder.reject(refused_call_error(command.empty() ? kRefusedKey : command));
     return;

@@ -1,13 +1,12 @@
 #include "platform/desktop/content_security_policy.h"
 
-#include <openssl/sha.h>
-#include <sys/random.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/crypto/secure_random.h"
+#include "platform/crypto/sha256.h"
 
 namespace quorvane::desktop {
 
@@ -88,22 +87,13 @@ std::string add_sources(std::string_view policy, std::string_view directive,
 
 std::string random_nonce() {
   std::array<std::uint8_t, 16> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      // Without a secure random source a nonce would be guessable; serving on is not safe.
-      std::abort();
-    }
-    filled += static_cast<std::size_t>(got);
-  }
+  // Without a secure random source a nonce would be guessable; serving on is not safe.
+  if (!fill_secure_random(bytes).ok()) std::abort();
   return base64(bytes.data(), bytes.size());
 }
 
 std::string sha256_source(std::string_view script) {
-  std::array<std::uint8_t, SHA256_DIGEST_LENGTH> digest{};
-  SHA256(reinterpret_cast<const unsigned char*>(script.data()), script.size(), digest.data());
+  const Sha256Digest digest = sha256(script);
   return "'sha256-" + base64(digest.data(), digest.size()) + "'";
 }
 
