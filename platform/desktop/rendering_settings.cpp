@@ -1,5 +1,6 @@
 #include "platform/desktop/rendering_settings.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace quorvane::desktop {
@@ -10,6 +11,25 @@ Rendering choose_rendering(std::string_view dri_directory) {
     if (entry.path().filename().string().starts_with("renderD")) return Rendering::hardware;
   }
   return Rendering::software;
+}
+
+namespace {
+constexpr EnvironmentSetting kSoftwareEnvironment[] = {
+    {"GDK_GL", "disable"},
+    {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+    {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"},
+};
+}  // namespace
+
+std::span<const EnvironmentSetting> rendering_environment(Rendering rendering) {
+  if (rendering == Rendering::hardware) return {};
+  return kSoftwareEnvironment;
+}
+
+void prepare_rendering_environment(Rendering rendering) {
+  for (const auto& setting : rendering_environment(rendering)) {
+    setenv(setting.name, setting.value, /*overwrite=*/0);
+  }
 }
 
 }  // namespace quorvane::desktop
