@@ -3,6 +3,8 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <vector>
 
 namespace quorvane {
 
@@ -19,6 +21,19 @@ Status fill_secure_random(std::span<std::uint8_t> out) {
     filled += static_cast<std::size_t>(n);
   }
   return {};
+}
+
+std::string secure_random_hex(std::size_t byte_count) {
+  std::vector<std::uint8_t> bytes(byte_count);
+  if (!fill_secure_random(bytes).ok()) std::abort();
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(byte_count * 2);
+  for (std::uint8_t b : bytes) {
+    text += kHex[b >> 4];
+    text += kHex[b & 15];
+  }
+  return text;
 }
 
 }  // namespace quorvane

@@ -5,7 +5,9 @@ namespace quorvane::desktop {
 namespace {
 
 // Answers arrive as JSON text: one string crosses the process boundary instead of a structured
-// clone of a large object, and the page parses it once.
+// clone of a large object, and the page parses it once. An answer with bytes arrives as
+// [object JSON text, key, one-time loopback address]: the bytes are fetched as they are and put
+// into the object under the key as a Uint8Array.
 constexpr std::string_view kScript = R"JS((function () {
   "use strict";
   var handlers = window.webkit && window.webkit.messageHandlers;
@@ -14,12 +16,31 @@ constexpr std::string_view kScript = R"JS((function () {
   var key = "@KEY@";
   var post = channel.postMessage.bind(channel);
   var parse = JSON.parse;
+  var fetchOnce = window.fetch.bind(window);
+  var Bytes = Uint8Array;
+  var unreadable = "The reply could not be read.";
   var callbacks = new Map();
   var nextId = 1;
   function bare(error) {
     if (typeof error === "string") return error;
     if (error && typeof error.message === "string") return error.message;
     return String(error);
+  }
+  function withBytes(reply) {
+    return fetchOnce(reply[2], { cache: "no-store", credentials: "omit",
+                                 referrerPolicy: "no-referrer" })
+      .then(function (response) {
+        if (!response.ok) throw unreadable;
+        return response.arrayBuffer();
+      })
+      .then(function (buffer) {
+        var value = parse(reply[0]);
+        value[reply[1]] = new Bytes(buffer);
+        return value;
+      }, function () { throw unreadable; });
+  }
+  function answered(reply) {
+    return typeof reply === "string" ? parse(reply) : withBytes(reply);
   }
   function invoke(cmd, args) {
     var message = { key: key, cmd: String(cmd), args: args === undefined ? {} : args };
@@ -29,8 +50,7 @@ constexpr std::string_view kScript = R"JS((function () {
     } catch (error) {
       return Promise.reject(bare(error));
     }
-    return sent.then(function (text) { return parse(text); },
-                     function (error) { throw bare(error); });
+    return sent.then(answered, function (error) { throw bare(error); });
   }
   function unlisten(event, id) {
     callbacks.delete(id);

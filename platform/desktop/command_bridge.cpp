@@ -54,18 +54,7 @@ bool is_valid_event_name(std::string_view name) {
   return true;
 }
 
-std::string new_bridge_key() {
-  std::array<std::uint8_t, 32> bytes{};
-  // No secure random source: a guessable key is worse than none.
-  if (!fill_secure_random(bytes).ok()) std::abort();
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string key;
-  for (unsigned char b : bytes) {
-    key += kHex[b >> 4];
-    key += kHex[b & 15];
-  }
-  return key;
-}
+std::string new_bridge_key() { return secure_random_hex(32); }
 
 CommandBridge::CommandBridge(std::string key, std::vector<Capability> capabilities, EmitToPage emit)
     : key_(std::move(key)), capabilities_(std::move(capabilities)), emit_(std::move(emit)) {}

@@ -18,9 +18,6 @@
 #include <vector>
 
 #include "platform/desktop/application.h"
-#ifdef QUORVANE_TEST_BUILD
-#include "platform/encoding/base64.h"
-#endif
 #include "platform/desktop/asset_table.h"
 #include "platform/desktop/bridge_script.h"
 #include "platform/desktop/command_arguments.h"
@@ -28,6 +25,7 @@
 #include "platform/desktop/content_security_policy.h"
 #include "platform/desktop/main_thread_queue.h"
 #include "platform/desktop/rendering_settings.h"
+#include "platform/desktop/reply_server.h"
 #include "platform/desktop/schemes.h"
 
 namespace quorvane::desktop {
@@ -36,6 +34,7 @@ namespace {
 
 constexpr const char* kGone = "The window no longer exists.";
 constexpr const char* kEnded = "The application has ended.";
+constexpr const char* kReplyNotDelivered = "The reply could not be delivered to the page.";
 
 struct GObjectDeleter {
   void operator()(gpointer object) const {
@@ -199,7 +198,8 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
   void deliver_event_text(const std::optional<std::string>& target, const std::string& event,
                           const std::string& payload_json);
   void on_script_message(WindowRecord& record, JSCValue* value, WebKitScriptMessageReply* reply);
-  void answer(WebKitScriptMessageReply* reply, bool ok, const std::string& payload);
+  void answer(WebKitScriptMessageReply* reply, CommandAnswer answer);
+  Result<std::string> offer_bytes(std::string bytes);
   bool remove_tray_now(const std::string& id);
   void menu_action(const std::string& action, GVariant* parameter);
   WebKitWebView* focused_view();
@@ -217,6 +217,7 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
   GtkApplication* gtk_app_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
   JSCContext* reply_context_ = nullptr;
+  std::unique_ptr<ReplyServer> reply_server_;  // started on the first answer with bytes
   bool automation_ = false;
   bool activated_once_ = false;
   bool quitting_ = false;
@@ -523,15 +524,15 @@ void GtkApp::on_script_message(WindowRecord& record, JSCValue* value,
   }
   webkit_script_message_reply_ref(reply);
   std::weak_ptr<GtkApp> weak = weak_from_this();
-  CommandResponder responder([weak, reply](bool ok, std::string payload) {
+  CommandResponder responder([weak, reply](CommandAnswer answer) {
     auto app = weak.lock();
     if (!app) return;  // the loop has ended; the page is gone with it
     if (app->queue_.on_main_thread()) {
-      app->answer(reply, ok, payload);
+      app->answer(reply, std::move(answer));
       return;
     }
-    app->queue_.post([weak, reply, ok, payload = std::move(payload)] {
-      if (auto app = weak.lock()) app->answer(reply, ok, payload);
+    app->queue_.post([weak, reply, answer = std::move(answer)]() mutable {
+      if (auto app = weak.lock()) app->answer(reply, std::move(answer));
     });
   });
   if (call.is_discarded()) {
@@ -541,19 +542,39 @@ void GtkApp::on_script_message(WindowRecord& record, JSCValue* value,
   bridge_.handle(call, caller, std::move(responder));
 }
 
-void GtkApp::answer(WebKitScriptMessageReply* reply, bool ok, const std::string& payload) {
-  if (ok) {
+void GtkApp::answer(WebKitScriptMessageReply* reply, CommandAnswer answer) {
+  if (!reply_context_) reply_context_ = jsc_context_new();
+  if (!answer.ok) {
+    webkit_script_message_reply_return_error_message(reply, answer.payload.c_str());
+  } else if (answer.bytes_key.empty()) {
     // The page parses the text itself (bridge_script): one string, no structured clone.
-    if (!reply_context_) reply_context_ = jsc_context_new();
-    GBytes* bytes = g_bytes_new_static(payload.data(), payload.size());
+    GBytes* bytes = g_bytes_new_static(answer.payload.data(), answer.payload.size());
     JSCValue* value = jsc_value_new_string_from_bytes(reply_context_, bytes);
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
     g_bytes_unref(bytes);
+  } else if (auto address = offer_bytes(std::move(answer.bytes)); !address.ok()) {
+    std::fprintf(stderr, "Quorvane: %s\n", address.error().c_str());
+    webkit_script_message_reply_return_error_message(reply, kReplyNotDelivered);
   } else {
-    webkit_script_message_reply_return_error_message(reply, payload.c_str());
+    // [object JSON text, key, address of the bytes]: the bridge script fetches them.
+    JSCValue* value = jsc_value_new_array(reply_context_, G_TYPE_STRING, answer.payload.c_str(),
+                                          G_TYPE_STRING, answer.bytes_key.c_str(), G_TYPE_STRING,
+                                          address->c_str(), G_TYPE_NONE);
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
   }
   webkit_script_message_reply_unref(reply);
+}
+
+Result<std::string> GtkApp::offer_bytes(std::string bytes) {
+  if (!reply_server_) {
+    auto started = ReplyServer::start(std::string(kInterfaceScheme) + "://" +
+                                      std::string(kInterfaceHost));
+    if (!started.ok()) return Failure{started.error()};
+    reply_server_ = std::move(*started);
+  }
+  return reply_server_->offer(std::move(bytes));
 }
 
 // --- windows -----------------------------------------------------------------------------
@@ -1018,10 +1039,9 @@ Result<std::unique_ptr<Application>> build_application(const AppContext& context
     std::thread([size, responder] {
       std::string bytes(size, '\0');
       for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 9));
-      std::string text = R"({"status":200,"contentType":"application/octet-stream","bodyBase64":")";
-      append_base64(text, bytes);
-      text += R"(","workspaceId":null})";
-      responder.resolve_json_text(std::move(text));
+      responder.resolve_with_bytes(
+          R"({"status":200,"contentType":"application/octet-stream","workspaceId":null})", "body",
+          std::move(bytes));
     }).detach();
   });
 #endif

@@ -129,18 +129,24 @@ Result<ApiResponse> execute_api_request(std::string_view api_base_url, ApiReques
   return response;
 }
 
-std::string api_response_json(const ApiResponse& response) {
+namespace {
+
+// Keys in the order status, contentType, [bodyBase64,] workspaceId.
+std::string answer_json(const ApiResponse& response, bool with_body) {
   std::string out;
   // Sized once: the base64 text is written in place and nothing is copied while growing.
-  reserve_large_buffer(
-      out, 64 + response.content_type.size() * 6 + base64_encoded_size(response.body.size()));
+  const std::size_t body_size = with_body ? base64_encoded_size(response.body.size()) : 0;
+  reserve_large_buffer(out, 64 + response.content_type.size() * 6 + body_size);
   out += "{\"status\":";
   out += std::to_string(response.status);
   out += ",\"contentType\":";
   append_json_string(out, response.content_type);
-  out += ",\"bodyBase64\":\"";
-  append_base64(out, response.body);
-  out += "\",\"workspaceId\":";
+  if (with_body) {
+    out += ",\"bodyBase64\":\"";
+    append_base64(out, response.body);
+    out += '"';
+  }
+  out += ",\"workspaceId\":";
   if (response.workspace_id) {
     append_json_string(out, *response.workspace_id);
   } else {
@@ -148,6 +154,16 @@ std::string api_response_json(const ApiResponse& response) {
   }
   out += '}';
   return out;
+}
+
+}  // namespace
+
+std::string api_response_json(const ApiResponse& response) {
+  return answer_json(response, /*with_body=*/true);
+}
+
+std::string api_response_head_json(const ApiResponse& response) {
+  return answer_json(response, /*with_body=*/false);
 }
 
 Result<ApiRequest> read_api_request_argument(std::string_view command, const nlohmann::json& args) {
@@ -213,6 +229,10 @@ void api_request(AppState& state, const nlohmann::json& args,
   try {
     auto response = execute_api_request(base, std::move(*request), timeouts);
     if (!response) return responder.reject(response.error());
+    if (response->body.size() >= kBodyBesideAnswerFrom) {
+      std::string head = api_response_head_json(*response);
+      return responder.resolve_with_bytes(std::move(head), "body", std::move(response->body));
+    }
     std::string answer = api_response_json(*response);
     // The body is no longer needed once its base64 is in the answer.
     response->body = std::string();

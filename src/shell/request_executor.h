@@ -28,8 +28,8 @@ struct ApiRequest {
   std::optional<std::string> body;                           // none: no body
 };
 
-// The reply. The page receives it as JSON text {status, contentType, bodyBase64, workspaceId};
-// here the body is kept as bytes so that its base64 form is written only once, straight into
+// The reply. The page receives it as JSON text {status, contentType, bodyBase64, workspaceId}
+// (large bodies as bytes beside it, see kBodyBesideAnswerFrom); here the body is kept as bytes so that its base64 form is written only once, straight into
 // that text (api_response_json), and the poller reads the bytes directly.
 struct ApiResponse {
   int status = 0;
@@ -51,6 +51,13 @@ Result<ApiResponse> execute_api_request(std::string_view api_base_url, ApiReques
 
 // The answer text for the page: keys in the order status, contentType, bodyBase64, workspaceId.
 std::string api_response_json(const ApiResponse& response);
+
+// Bodies from this size on reach the page as bytes beside the answer instead of base64 inside
+// it: the page would turn a large JSON text into a string and parse it at some 50 ms per MiB.
+// The answer is then api_response_head_json (status, contentType, workspaceId) with the bytes
+// under "body".
+inline constexpr std::size_t kBodyBesideAnswerFrom = 64 * 1024;
+std::string api_response_head_json(const ApiResponse& response);
 
 // The `request` argument of the api_request command: an object with method, url, headers and an
 // optional body (null or absent: none), or the same four as an array. Gives the channel's

@@ -57,16 +57,14 @@ try {
 
   const large = await run(`
     const [url, size] = args;
-    const decode = Uint8Array.fromBase64
-      ? (text) => Uint8Array.fromBase64(text)
-      : (text) => { const s = atob(text); const b = new Uint8Array(s.length); for (let i = 0; i < s.length; i++) b[i] = s.charCodeAt(i); return b; };
     const bridgeTimes = [], fetchTimes = [];
     for (let round = 0; round < 6; round++) {
       let t = performance.now();
       const reply = await window.__QUORVANE__.invoke('automation|reply_bytes', { size });
-      const bytes = decode(reply.bodyBase64);
+      const bytes = reply.body;
       const bridgeMs = performance.now() - t;
-      if (bytes.length !== size) throw new Error('bridge bytes ' + bytes.length);
+      if (!(bytes instanceof Uint8Array) || bytes.length !== size) throw new Error('bridge bytes ' + bytes?.length);
+      for (let i = 0; i < size; i += 4093) if (bytes[i] !== ((i * 131 + (i >> 9)) & 255)) throw new Error('bridge byte ' + i);
       t = performance.now();
       const fetched = new Uint8Array(await (await fetch(url, { cache: 'no-store' })).arrayBuffer());
       const fetchMs = performance.now() - t;
@@ -74,10 +72,10 @@ try {
       if (round > 0) { bridgeTimes.push(bridgeMs); fetchTimes.push(fetchMs); }
     }
     bridgeTimes.sort((a, b) => a - b); fetchTimes.sort((a, b) => a - b);
-    return { bridge: bridgeTimes[2], fetch: fetchTimes[2], fromBase64: !!Uint8Array.fromBase64 };
+    return { bridge: bridgeTimes[2], fetch: fetchTimes[2] };
   `, blobUrl, size);
   if (large.error) throw new Error(large.error);
-  console.log(`32 MiB reply as bytes: bridge ${large.bridge.toFixed(1)} ms, page fetch from loopback ${large.fetch.toFixed(1)} ms, ratio ${(large.bridge / large.fetch).toFixed(2)} (goal <= 2.0; base64 decoder: ${large.fromBase64 ? 'Uint8Array.fromBase64' : 'atob'})`);
+  console.log(`32 MiB reply as bytes: bridge ${large.bridge.toFixed(1)} ms, page fetch from loopback ${large.fetch.toFixed(1)} ms, ratio ${(large.bridge / large.fetch).toFixed(2)} (goal <= 2.0)`);
 } finally {
   await session?.close().catch(() => {});
   driver.child.kill();

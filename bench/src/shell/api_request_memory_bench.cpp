@@ -1,6 +1,7 @@
-// A 32 MiB reply from the socket to the finished api_request answer text: time and the peak of
+// A 32 MiB reply from the socket to the finished api_request answer: time and the peak of
 // resident memory that the request adds (the server's copy of the body is made beforehand and
-// not counted).
+// not counted). Measured for the answer the command gives (the bytes beside a small JSON text)
+// and for the all-text form that smaller bodies take (base64 inside the JSON text).
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -47,24 +48,39 @@ int main() {
 
   // As in the program, where start-up builds the token-endpoint client before any request.
   quorvane::make_token_endpoint_client();
-  std::printf("32 MiB reply to answer text (%zu bytes of base64)\n", (kBody + 2) / 3 * 4);
-  for (int run = 0; run < 5; ++run) {
-    std::size_t answer_size = 0;
-    bool ok = false;
-    reset_peak();
-    const long before = status_kib("VmRSS");
-    const auto started = std::chrono::steady_clock::now();
+  auto measure = [&](const char* label, auto&& answer) {
+    std::printf("%s\n", label);
+    for (int run = 0; run < 5; ++run) {
+      reset_peak();
+      const long before = status_kib("VmRSS");
+      const auto started = std::chrono::steady_clock::now();
+      const quorvane::desktop::CommandAnswer given = answer();
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      const long peak = status_kib("VmHWM");
+      std::printf("  run %d: %s, %.3f s, text %zu bytes + %zu bytes beside, peak added %.1f MiB"
+                  " = %.2f x body\n",
+                  run, given.ok ? "ok" : "FAILED", seconds, given.payload.size(),
+                  given.bytes.size(), (peak - before) / 1024.0,
+                  (peak - before) * 1024.0 / static_cast<double>(kBody));
+    }
+  };
+  measure("api_request command (body beside the answer):", [&] {
+    quorvane::desktop::CommandAnswer given;
     quorvane::api_request(state, args,
-                          quorvane::desktop::CommandResponder([&](bool good, std::string text) {
-                            ok = good;
-                            answer_size = text.size();
-                          }));
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const long peak = status_kib("VmHWM");
-    std::printf("run %d: %s, %.3f s, answer %zu bytes, peak added %.1f MiB = %.2f x body\n", run,
-                ok ? "ok" : "FAILED", seconds, answer_size, (peak - before) / 1024.0,
-                (peak - before) * 1024.0 / static_cast<double>(kBody));
-  }
+                          quorvane::desktop::CommandResponder(
+                              [&](quorvane::desktop::CommandAnswer a) { given = std::move(a); }));
+    return given;
+  });
+  measure("all-text answer (base64 inside the JSON text):", [&] {
+    quorvane::desktop::CommandAnswer given;
+    auto response = quorvane::execute_api_request(server.base_url(),
+                                                  {"GET", server.base_url() + "/v1/export", {}, {}});
+    if (!response) return given;
+    given.payload = quorvane::api_response_json(*response);
+    response->body = std::string();
+    given.ok = true;
+    return given;
+  });
   return 0;
 }

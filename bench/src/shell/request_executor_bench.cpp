@@ -136,9 +136,9 @@ void ApiRequestsTogether(benchmark::State& state) {
     bool all_ok = true;
     for (int i = 0; i < count; ++i) {
       auto submitted = quorvane::spawn_blocking([&] {
-        quorvane::desktop::CommandResponder responder([&](bool ok, std::string) {
+        quorvane::desktop::CommandResponder responder([&](quorvane::desktop::CommandAnswer answer) {
           std::lock_guard lock(mutex);
-          all_ok = all_ok && ok;
+          all_ok = all_ok && answer.ok;
           if (++answered == count) done.notify_one();
         });
         quorvane::api_request(app_state, args, responder);

@@ -111,6 +111,29 @@ test('listen hears a native emit until unlisten', async () => {
   assert.deepEqual(result, [{ n: 1 }]);
 });
 
+test('a large answer reaches the page as bytes through the bridge', async () => {
+  const result = await inPage(`
+    const seen = [];
+    const pageFetch = window.fetch;
+    window.fetch = (...args) => { seen.push(String(args[0])); return pageFetch(...args); };
+    try {
+      const size = 3 * 1024 * 1024 + 5;
+      const reply = await window.__QUORVANE__.invoke('automation|reply_bytes', { size });
+      const body = reply.body;
+      let wrong = -1;
+      for (let i = 0; i < size && wrong < 0; i++) if (body[i] !== ((i * 131 + (i >> 9)) & 255)) wrong = i;
+      return { isBytes: body instanceof Uint8Array, length: body.length, size, wrong,
+               status: reply.status, hasBase64: 'bodyBase64' in reply, pageFetches: seen.length };
+    } finally {
+      window.fetch = pageFetch;
+    }
+  `);
+  assert.deepEqual(result, {
+    isBytes: true, length: result.size, size: result.size, wrong: -1, status: 200, hasBase64: false,
+    pageFetches: 0,
+  });
+});
+
 test('window.open and navigation to an outside address are refused', async () => {
   const opened = await inPage(`
     const handle = window.open('quorvane://localhost/other', '_blank');

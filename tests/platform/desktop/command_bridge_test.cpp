@@ -40,8 +40,8 @@ class BridgeFixture : public ::testing::Test {
 
   Answer call(nlohmann::json message, Caller caller = {"main", true}) {
     std::optional<Answer> answer;
-    bridge_.handle(message, caller, CommandResponder([&](bool ok, std::string payload) {
-                     answer = Answer{ok, std::move(payload)};
+    bridge_.handle(message, caller, CommandResponder([&](CommandAnswer a) {
+                     answer = Answer{a.ok, std::move(a.payload)};
                    }));
     EXPECT_TRUE(answer.has_value());
     return answer.value_or(Answer{false, "no answer"});
@@ -173,8 +173,8 @@ TEST(CommandBridgeWithoutHandler, AnswersNotFound) {
   CommandBridge bridge("k", {}, nullptr);
   std::optional<Answer> answer;
   bridge.handle({{"key", "k"}, {"cmd", "desktop_config"}}, {"main", true},
-                CommandResponder([&](bool ok, std::string p) {
-                  answer = Answer{ok, p};
+                CommandResponder([&](CommandAnswer a) {
+                  answer = Answer{a.ok, a.payload};
                 }));
   ASSERT_TRUE(answer);
   EXPECT_FALSE(answer->ok);

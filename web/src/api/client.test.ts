@@ -86,6 +86,14 @@ describe('sharedGet', () => {
     expect(sender).toHaveBeenCalledTimes(1);
   });
 
+  test('a large body that arrives as bytes is the response body as it is', async () => {
+    const body = new TextEncoder().encode(JSON.stringify({ rows: 'x'.repeat(70000) }));
+    setNativeSender(async () => ({ status: 200, contentType: 'application/json', body, workspaceId: null }));
+    const response = await apiFetch('/v1/export');
+    expect(response.status).toBe(200);
+    expect((response.json() as { rows: string }).rows).toHaveLength(70000);
+  });
+
   test('status 204 gives a response without a body, not a failure', async () => {
     setNativeSender(async () => reply(204, undefined, { bodyBase64: '' }));
     const response = await apiFetch('/v1/empty');

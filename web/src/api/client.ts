@@ -12,12 +12,13 @@ export interface ApiRequest {
   body?: string;
 }
 
-export interface NativeApiResponse {
+// The body comes as base64 text, or for large bodies as bytes (the native side leaves the text
+// out then, since a long string through the bridge is several times slower than the bytes).
+export type NativeApiResponse = {
   status: number;
   contentType: string;
-  bodyBase64: string;
   workspaceId: string | null;
-}
+} & ({ bodyBase64: string } | { body: Uint8Array });
 
 export type TokenGetter = () => Promise<string | null>;
 export type NativeSender = (request: ApiRequest) => Promise<NativeApiResponse>;
@@ -125,7 +126,11 @@ export async function sendRequest(address: string, options: RequestOptions = {})
   const reply = await nativeSender(request);
   throwIfAborted(signal);
   if (isUuidText(reply.workspaceId)) workspaceId = reply.workspaceId.toLowerCase();
-  const bytes = statusHasBody(reply.status) ? base64ToBytes(reply.bodyBase64) : new Uint8Array(0);
+  const bytes = !statusHasBody(reply.status)
+    ? new Uint8Array(0)
+    : 'body' in reply
+      ? reply.body
+      : base64ToBytes(reply.bodyBase64);
   return makeResponse(reply.status, reply.contentType || null, bytes);
 }
 

@@ -122,7 +122,7 @@ TEST_F(NotificationCommandsTest, CommandRejectsMissingOrMistypedChoices) {
                            nlohmann::json{{"intelligence", false}}}) {
     std::optional<std::pair<bool, std::string>> answer;
     desktop::CommandResponder responder(
-        [&](bool ok, std::string payload) { answer.emplace(ok, std::move(payload)); });
+        [&](desktop::CommandAnswer a) { answer.emplace(a.ok, std::move(a.payload)); });
     set_native_notifications_command(CommandCall("set_native_notifications", args, responder, app));
     ASSERT_TRUE(answer.has_value()) << args;
     EXPECT_FALSE(answer->first) << args;

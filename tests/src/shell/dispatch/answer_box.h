@@ -15,15 +15,12 @@ namespace quorvane::testing {
 // Collects the answers of command calls; each responder() is one call.
 class AnswerBox {
  public:
-  struct Answer {
-    bool ok = false;
-    std::string payload;  // JSON text, or the error string
-  };
+  using Answer = desktop::CommandAnswer;
 
   desktop::CommandResponder responder(int call = 0) {
-    return desktop::CommandResponder([this, call](bool ok, std::string payload) {
+    return desktop::CommandResponder([this, call](Answer answer) {
       std::lock_guard lock(mutex_);
-      answers_.push_back({call, {ok, std::move(payload)}});
+      answers_.push_back({call, std::move(answer)});
       cv_.notify_all();
     });
   }

@@ -192,8 +192,8 @@ TEST_F(Downloads, Command) {
   };
   auto call = [](const nlohmann::json& args) {
     Answer answer;
-    save_download_command(args, desktop::CommandResponder([&](bool ok, std::string payload) {
-                            answer = {ok, std::move(payload)};
+    save_download_command(args, desktop::CommandResponder([&](desktop::CommandAnswer a) {
+                            answer = {a.ok, std::move(a.payload)};
                           }));
     return answer;
   };

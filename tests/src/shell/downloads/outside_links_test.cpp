@@ -64,8 +64,8 @@ TEST(OpenExternal, CommandAnswers) {
   RecordingUrlOpener opener;
   auto call = [&](const nlohmann::json& args) {
     Answer answer;
-    open_external_command(args, desktop::CommandResponder([&](bool ok, std::string payload) {
-                            answer = {ok, std::move(payload)};
+    open_external_command(args, desktop::CommandResponder([&](desktop::CommandAnswer a) {
+                            answer = {a.ok, std::move(a.payload)};
                           }),
                           opener);
     return answer;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/encoding/base64.h"
 #include "src/shell/app_state.h"
 #include "src/shell/request_executor.h"
 #include "tests/support/loopback_http_server.h"
@@ -12,16 +13,15 @@ using testing::LoopbackHttpServer;
 using testing::ReceivedRequest;
 using testing::ReplyWriter;
 
-struct Answer {
+struct Answer : desktop::CommandAnswer {
   bool answered = false;
-  bool ok = false;
-  std::string payload;
 };
 
 Answer call_api_request(AppState& state, const json& args) {
   Answer answer;
-  desktop::CommandResponder responder([&](bool ok, std::string payload) {
-    answer = {true, ok, std::move(payload)};
+  desktop::CommandResponder responder([&](desktop::CommandAnswer given) {
+    static_cast<desktop::CommandAnswer&>(answer) = std::move(given);
+    answer.answered = true;
   });
   api_request(state, args, responder);
   return answer;
@@ -65,6 +65,45 @@ TEST_F(ApiRequestCommand, AnswersTheReplyAsJsonTextInKeyOrder) {
   ASSERT_TRUE(array_form.ok) << array_form.payload;
   EXPECT_EQ(json::parse(array_form.payload)["status"], 201);
   EXPECT_FALSE(server_.requests().back().body.has_value());
+}
+
+// Up to just under the threshold the body is base64 inside the answer text; from it on, the
+// answer leaves the body out and carries the bytes beside it under "body".
+TEST(ApiRequestCommandBody, LargeBodiesTravelAsBytesBesideTheAnswer) {
+  LoopbackHttpServer server{[](const ReceivedRequest& request, ReplyWriter& out) {
+    const std::size_t size = std::stoul(request.target.substr(request.target.rfind('/') + 1));
+    std::string body(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) body[i] = static_cast<char>(i * 7 + 3);
+    out.reply(200, {{"Content-Type", "application/octet-stream"}}, body);
+  }};
+  auto state = state_with_base(server.base_url());
+  struct Case {
+    std::size_t size;
+    bool beside;
+  };
+  for (const Case& c : {Case{0, false}, Case{kBodyBesideAnswerFrom - 1, false},
+                        Case{kBodyBesideAnswerFrom, true}, Case{kApiReplyBodyLimit, true}}) {
+    SCOPED_TRACE(c.size);
+    const std::string address = server.base_url() + "/" + std::to_string(c.size);
+    const Answer answer = call_api_request(
+        *state, {{"request", {{"method", "GET"}, {"url", address}, {"headers", json::array()}}}});
+    ASSERT_TRUE(answer.ok) << answer.payload;
+    std::string expected(c.size, '\0');
+    for (std::size_t i = 0; i < c.size; ++i) expected[i] = static_cast<char>(i * 7 + 3);
+    const json value = json::parse(answer.payload);
+    EXPECT_EQ(value["status"], 200);
+    EXPECT_EQ(value["contentType"], "application/octet-stream");
+    EXPECT_TRUE(value["workspaceId"].is_null());
+    if (c.beside) {
+      EXPECT_EQ(answer.payload,
+                R"({"status":200,"contentType":"application/octet-stream","workspaceId":null})");
+      EXPECT_EQ(answer.bytes_key, "body");
+      EXPECT_TRUE(answer.bytes == expected);
+    } else {
+      EXPECT_TRUE(answer.bytes_key.empty());
+      EXPECT_TRUE(value["bodyBase64"].get<std::string>() == encode_base64(expected));
+    }
+  }
 }
 
 TEST_F(ApiRequestCommand, ArgumentErrorsComeBeforeTheMissingBase) {

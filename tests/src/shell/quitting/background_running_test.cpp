@@ -33,7 +33,7 @@ class BackgroundRunning : public ::testing::Test {
     dispatcher_->dispatch_command("set_background_running", args, box_.responder(id));
     auto answer = box_.wait(id);
     EXPECT_TRUE(answer);
-    return answer.value_or(AnswerBox::Answer{false, "no answer"});
+    return answer.value_or(AnswerBox::Answer{false, "no answer", {}, {}});
   }
   std::optional<std::string> marker() const {
     return AppFixture::read(fixture_.state->app_data_dir / "background-running");
