@@ -18,6 +18,10 @@ constexpr EnvironmentSetting kSoftwareEnvironment[] = {
     {"GDK_GL", "disable"},
     {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
     {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"},
+    // WebKit asks the GL stack for the GPU's render node on the first load, which maps Mesa's
+    // software renderer into this process (about 17 MiB and 120 ms of the main thread). There
+    // is no render node to find: name one that does not exist.
+    {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/none"},
 };
 }  // namespace
 

@@ -12,8 +12,8 @@ enum class Rendering { software, hardware };
 Rendering choose_rendering(std::string_view dri_directory = "/dev/dri");
 
 // The libraries' own switches that software rendering wants, as (variable, value) pairs:
-// GTK's GL probing and WebKit's GPU buffer sharing and GPU painting all load the GL stack at
-// start-up for nothing when there is no GPU. Empty for hardware rendering.
+// GTK's GL probing, WebKit's GPU buffer sharing, GPU painting and render-node lookup all load
+// the GL stack at start-up for nothing when there is no GPU. Empty for hardware rendering.
 struct EnvironmentSetting {
   const char* name;
   const char* value;
