@@ -1,9 +1,5 @@
 #include "platform/desktop/command_bridge.h"
 
-#include <array>
-#include <cstdint>
-#include <cstdlib>
-
 #include "platform/crypto/constant_time_equal.h"
 #include "platform/crypto/secure_random.h"
 #include "platform/desktop/capability_table.h"
