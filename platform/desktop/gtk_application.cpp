@@ -94,8 +94,9 @@ constexpr const char* kCustomAction = "custom";
 
 class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_from_this<GtkApp> {
  public:
-  explicit GtkApp(const AppContext& context)
+  GtkApp(const AppContext& context, Rendering rendering)
       : context_(context),
+        rendering_(rendering),
         queue_([this] { wake_main(); }),
         bridge_(new_bridge_key(), context.capabilities,
                 [this](const std::optional<std::string>& target, const std::string& event,
@@ -207,6 +208,7 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
   static void on_activate(GApplication*, gpointer data) { static_cast<GtkApp*>(data)->activated(); }
 
   AppContext context_;
+  Rendering rendering_;  // chosen once, before the toolkit started
   StateManager state_;
   MainThreadQueue queue_;
   CommandBridge bridge_;
@@ -611,7 +613,7 @@ Result<std::shared_ptr<Window>> GtkApp::create_window(const WindowOptions& optio
       record.content, std::string(kBridgeHandlerName).c_str(), nullptr);
 
   WebKitSettings* settings = webkit_settings_new();
-  apply_rendering_settings(settings);
+  apply_rendering_settings(settings, rendering_);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 #ifdef QUORVANE_TEST_BUILD
   webkit_settings_set_enable_developer_extras(settings, TRUE);
@@ -973,11 +975,11 @@ bool GtkApp::remove_tray_now(const std::string& id) {
 
 }  // namespace
 
-void apply_rendering_settings(WebKitSettings* settings) {
+void apply_rendering_settings(WebKitSettings* settings, Rendering rendering) {
   // Software rendering: draw without the compositor (measured: about 250 ms sooner on screen
   // and 70-115 MiB less memory on a machine without a GPU).
   webkit_settings_set_hardware_acceleration_policy(
-      settings, choose_rendering() == Rendering::software
+      settings, rendering == Rendering::software
                     ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
                     : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
 }
@@ -1010,8 +1012,9 @@ Result<std::unique_ptr<Application>> build_application(const AppContext& context
     return Failure{"the embedded assets have no index page"};
   }
   // Measured on a machine without a GPU: about 100 ms sooner on screen and 20 MiB less.
-  prepare_rendering_environment(choose_rendering());
-  auto app = std::make_shared<GtkApp>(context);
+  const Rendering rendering = choose_rendering();
+  prepare_rendering_environment(rendering);
+  auto app = std::make_shared<GtkApp>(context, rendering);
 #ifdef QUORVANE_TEST_BUILD
   // Lets end-to-end tests make the native side emit an event, from another thread as the
   // program's own emitters do.

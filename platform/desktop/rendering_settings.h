@@ -29,5 +29,5 @@ void prepare_rendering_environment(Rendering rendering);
 // Backend only: applies the choice to a web view's settings.
 typedef struct _WebKitSettings WebKitSettings;
 namespace quorvane::desktop {
-void apply_rendering_settings(WebKitSettings* settings);
+void apply_rendering_settings(WebKitSettings* settings, Rendering rendering);
 }

@@ -41,6 +41,11 @@ struct ReplyServer::State {
     }
     return nullptr;
   }
+
+  // Called by the offer's own expiry source, which ends with the call: nothing to remove.
+  void expire(std::string_view token) {
+    std::erase_if(offers, [&](const Offer& offer) { return offer.token == token; });
+  }
 };
 
 namespace {
@@ -133,11 +138,7 @@ std::string ReplyServer::offer(std::string bytes) {
       G_PRIORITY_DEFAULT, static_cast<guint>(state_->keep_for.count()),
       [](gpointer data) -> gboolean {
         auto* ticket = static_cast<ExpiryTicket*>(data);
-        for (Offer& waiting : ticket->state->offers) {
-          // The source ends with this call: nothing may remove it again.
-          if (waiting.token == ticket->token) waiting.expiry = 0;
-        }
-        (void)ticket->state->take(ticket->token);
+        ticket->state->expire(ticket->token);
         return G_SOURCE_REMOVE;
       },
       new ExpiryTicket{state_.get(), offer.token},

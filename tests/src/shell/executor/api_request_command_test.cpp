@@ -70,11 +70,14 @@ TEST_F(ApiRequestCommand, AnswersTheReplyAsJsonTextInKeyOrder) {
 // Up to just under the threshold the body is base64 inside the answer text; from it on, the
 // answer leaves the body out and carries the bytes beside it under "body".
 TEST(ApiRequestCommandBody, LargeBodiesTravelAsBytesBesideTheAnswer) {
-  LoopbackHttpServer server{[](const ReceivedRequest& request, ReplyWriter& out) {
+  auto pattern = [](std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+    return bytes;
+  };
+  LoopbackHttpServer server{[&](const ReceivedRequest& request, ReplyWriter& out) {
     const std::size_t size = std::stoul(request.target.substr(request.target.rfind('/') + 1));
-    std::string body(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) body[i] = static_cast<char>(i * 7 + 3);
-    out.reply(200, {{"Content-Type", "application/octet-stream"}}, body);
+    out.reply(200, {{"Content-Type", "application/octet-stream"}}, pattern(size));
   }};
   auto state = state_with_base(server.base_url());
   struct Case {
@@ -88,8 +91,7 @@ TEST(ApiRequestCommandBody, LargeBodiesTravelAsBytesBesideTheAnswer) {
     const Answer answer = call_api_request(
         *state, {{"request", {{"method", "GET"}, {"url", address}, {"headers", json::array()}}}});
     ASSERT_TRUE(answer.ok) << answer.payload;
-    std::string expected(c.size, '\0');
-    for (std::size_t i = 0; i < c.size; ++i) expected[i] = static_cast<char>(i * 7 + 3);
+    const std::string expected = pattern(c.size);
     const json value = json::parse(answer.payload);
     EXPECT_EQ(value["status"], 200);
     EXPECT_EQ(value["contentType"], "application/octet-stream");
