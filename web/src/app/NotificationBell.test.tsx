@@ -1,7 +1,8 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { resetClientState, setApiBase, setNativeSender, setTokenGetter, type ApiRequest } from '../api/client';
-import type { NativeApiResponse } from '../api/client';
+import { resetClientState } from '../api/client';
+import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
+import { setApiBase } from '../api/session';
 import { reply } from '../test-support/fake-native';
 import { NotificationBell } from './NotificationBell';
 

@@ -1,6 +1,8 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { resetClientState, setApiBase, setNativeSender, setTokenGetter, type ApiRequest } from '../api/client';
+import { resetClientState } from '../api/client';
+import { setNativeSender, setTokenGetter, type ApiRequest } from '../api/send-request';
+import { setApiBase } from '../api/session';
 import type { DesktopConfig } from '../api/commands';
 import { installFakeBridge, reply } from '../test-support/fake-native';
 import { DesktopApp } from './DesktopApp';
