@@ -91,8 +91,8 @@ Status write_callback_page(int connection) {
   return {};
 }
 
-Result<LoopbackListener, SignInError> open_loopback_listener() {
-  constexpr auto failed = Failure{SignInError::listener_failed};
+Result<LoopbackListener, OAuthError> open_loopback_listener() {
+  constexpr auto failed = Failure{OAuthError::listener_failed};
   UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!socket.valid()) return failed;
   int on = 1;
@@ -112,18 +112,18 @@ Result<LoopbackListener, SignInError> open_loopback_listener() {
   return LoopbackListener{std::move(socket), port};
 }
 
-Result<std::string, SignInError> wait_for_callback(UniqueFd listening_socket,
-                                                   std::string expected_state,
-                                                   std::chrono::milliseconds timeout) {
+Result<std::string, OAuthError> wait_for_callback(UniqueFd listening_socket,
+                                                  std::string expected_state,
+                                                  std::chrono::milliseconds timeout) {
   const int listener = listening_socket.get();
   int flags = ::fcntl(listener, F_GETFL);
   if (flags < 0 || ::fcntl(listener, F_SETFL, flags | O_NONBLOCK) != 0)
-    return Failure{SignInError::listener_failed};
+    return Failure{OAuthError::listener_failed};
 
   std::array<char, kBufferSize> buffer;
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
-    if (std::chrono::steady_clock::now() - start >= timeout) return Failure{SignInError::timed_out};
+    if (std::chrono::steady_clock::now() - start >= timeout) return Failure{OAuthError::timed_out};
 
     sockaddr_storage peer{};
     socklen_t peer_length = sizeof peer;
@@ -137,11 +137,11 @@ Result<std::string, SignInError> wait_for_callback(UniqueFd listening_socket,
         pause_while_idle();
         continue;
       }
-      return Failure{SignInError::listener_failed};
+      return Failure{OAuthError::listener_failed};
     }
 
     if (peer.ss_family != AF_INET && peer.ss_family != AF_INET6)
-      return Failure{SignInError::listener_failed};
+      return Failure{OAuthError::listener_failed};
     if (!is_only_loopback(peer)) continue;  // closed without a word
 
     // accept4 gives a blocking socket; bound each read instead.

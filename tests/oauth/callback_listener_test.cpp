@@ -165,11 +165,11 @@ TEST(CallbackListener, WaitGoesOnAfterRefusedOrIgnoredConnections) {
 TEST(CallbackListener, FailuresOfTheCallbackEndTheWaitWithThePage) {
   struct {
     std::string query;
-    SignInError kind;
+    OAuthError kind;
   } cases[] = {
-      {"error=access_denied", SignInError::cancelled},
-      {"code=x&state=" + kState + "z", SignInError::state_mismatch},
-      {"code=x&code=x&state=" + kState, SignInError::callback_invalid},
+      {"error=access_denied", OAuthError::cancelled},
+      {"code=x&state=" + kState + "z", OAuthError::state_mismatch},
+      {"code=x&code=x&state=" + kState, OAuthError::callback_invalid},
   };
   for (const auto& c : cases) {
     auto running = start();
@@ -186,7 +186,7 @@ TEST(CallbackListener, TimesOutWithoutAConnection) {
   auto running = start(300ms);
   auto result = running.result.get();
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error(), SignInError::timed_out);
+  EXPECT_EQ(result.error(), OAuthError::timed_out);
   Client late(running.port);
   EXPECT_FALSE(late.connected());
 }
