@@ -24,7 +24,8 @@ Result<LoopbackListener, OAuthError> open_loopback_listener();
 
 // Serves the loopback redirect until one callback arrives or `timeout` passes. Takes the
 // listening socket and closes it on every path. Only 127.0.0.1 may connect; each connection gets
-// at most 8192 bytes and 2 seconds of silence per read.
+// at most 8192 bytes and 2 seconds of silence per read. `timeout` bounds the whole wait, however
+// slowly a connection sends.
 Result<std::string, OAuthError> wait_for_callback(UniqueFd listening_socket,
                                                   std::string expected_state,
                                                   std::chrono::milliseconds timeout);

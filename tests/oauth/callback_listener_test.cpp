@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -43,9 +44,11 @@ class Client {
   ~Client() { ::close(fd_); }
 
   bool connected() const { return connected_; }
-  void send(const std::string& bytes) {
-    ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(bytes.size()));
+  void send(const std::string& bytes) { ASSERT_TRUE(try_send(bytes)); }
+  // False once the listener has closed the connection.
+  bool try_send(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
   }
   // Everything until the listener closes the connection ("" when it closed without answer).
   std::string read_all() {
@@ -189,6 +192,33 @@ TEST(CallbackListener, TimesOutWithoutAConnection) {
   EXPECT_EQ(result.error(), OAuthError::timed_out);
   Client late(running.port);
   EXPECT_FALSE(late.connected());
+}
+
+// A peer that sends one byte every 1.5 seconds never lets a read wait its 2 seconds out; the wait
+// must still end at its own deadline.
+TEST(CallbackListener, TrickleOfBytesDoesNotHoldTheWaitPastItsDeadline) {
+  auto running = start(3s);
+  std::atomic<bool> stop{false};
+  std::thread trickler([&] {
+    Client slow(running.port);
+    // About 100 bytes: finishing the head would take over two minutes.
+    const std::string request = callback("code=late&state=" + kState);
+    for (char byte : request) {
+      if (!slow.try_send(std::string(1, byte))) return;
+      for (int slice = 0; slice < 15; ++slice) {
+        if (stop) return;
+        std::this_thread::sleep_for(100ms);
+      }
+    }
+  });
+  // Generous for a busy machine, and far below the trickle's two minutes.
+  auto status = running.result.wait_for(60s);
+  stop = true;
+  trickler.join();
+  ASSERT_EQ(status, std::future_status::ready);
+  auto result = running.result.get();
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), OAuthError::timed_out);
 }
 
 TEST(CallbackListener, EachListenerGetsItsOwnPort) {
