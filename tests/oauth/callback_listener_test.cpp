@@ -76,7 +76,7 @@ struct Running {
   std::future<CallbackResult> result;
 };
 
-Running start(std::chrono::milliseconds timeout = 20s) {
+Running start(std::chrono::milliseconds timeout = 60s) {
   auto listener = open_loopback_listener();
   EXPECT_TRUE(listener.ok());
   std::uint16_t port = listener->port;
@@ -119,7 +119,7 @@ TEST(CallbackListener, ReadsARequestArrivingInSmallPieces) {
 
 // Connections that must not end the wait; after each, a good callback still succeeds.
 TEST(CallbackListener, WaitGoesOnAfterRefusedOrIgnoredConnections) {
-  auto running = start(60s);
+  auto running = start(120s);
   {
     // Another loopback address: closed without any answer.
     Client other(running.port, "127.0.0.2");

@@ -9,6 +9,7 @@
 #include "src/signin/token_cache.h"
 #include "src/signin/token_getter.h"
 #include "tests/src/signin/support/browser_fixture.h"
+#include "tests/support/eventually.h"
 #include "tests/support/loopback_http_server.h"
 
 namespace quorvane {
@@ -125,7 +126,7 @@ TEST_F(SignInCommandsTest, WithoutConfigurationTheSignInCommandsRefuse) {
 TEST_F(SignInCommandsTest, OnlyOneCommandAtATime) {
   browser->set_mode(Mode::ignore);
   auto waiting = std::async(std::launch::async, [&] { return sign_in_browser(*state); });
-  while (browser->opened().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(testing::eventually([&] { return !browser->opened().empty(); }));
 
   EXPECT_EQ(sign_in(*state).error(), "Sign-in is already in progress.");
   EXPECT_EQ(sign_in_browser(*state).error(), "Sign-in is already in progress.");
