@@ -1,6 +1,7 @@
 import type { ComponentChildren, VNode } from 'preact';
 import { AppFrame } from './AppFrame';
-import { parseAppPath, sectionPath, type ParsedPath } from './paths';
+import { MonitoredPagesScreen } from '../monitoring/MonitoredPagesScreen';
+import { changePath, parseAppPath, sectionPath, type ParsedPath } from './paths';
 import { UnavailableScreen } from './UnavailableScreen';
 
 export interface AppRoutesProps {
@@ -11,7 +12,12 @@ export interface AppRoutesProps {
   settingsScreen: (query: string) => VNode;
 }
 
-function screenFor(parsed: ParsedPath, query: string, settingsScreen: (query: string) => VNode): VNode {
+function screenFor(
+  parsed: ParsedPath,
+  query: string,
+  settingsScreen: (query: string) => VNode,
+  navigate: (path: string) => void,
+): VNode {
   if (parsed.section === 'changes' && parsed.changeId !== undefined)
     return <UnavailableScreen title="Change">Change {parsed.changeId}</UnavailableScreen>;
   if (parsed.section === 'changes') return <UnavailableScreen title="Changes" />;
@@ -31,7 +37,7 @@ function screenFor(parsed: ParsedPath, query: string, settingsScreen: (query: st
     case 'watchlists':
       return <UnavailableScreen title="Watchlists" />;
     case 'pages':
-      return <UnavailableScreen title="Monitored Pages" />;
+      return <MonitoredPagesScreen onOpenChange={(changeId) => navigate(changePath(changeId))} />;
     case 'activity':
       return <UnavailableScreen title="Monitoring Activity" />;
     case 'reports':
@@ -57,7 +63,7 @@ export function AppRoutes({ path, query, navigate, accountSlot, settingsScreen }
       onSection={(section) => navigate(sectionPath(section))}
       accountSlot={accountSlot}
       onOpen={navigate}
-      screen={screenFor(parsed, query, settingsScreen)}
+      screen={screenFor(parsed, query, settingsScreen, navigate)}
     />
   );
 }
