@@ -2,7 +2,8 @@ import type { ComponentChildren } from 'preact';
 import { reportEvidenceDownload } from '../analytics/evidence-download';
 import { downloadApiFile } from '../api/client';
 import { errorText } from '../api/errors';
-import { categoryLabel, facetTexts, importanceRank, levelLabel } from './change-texts';
+import { facetSummary } from '../changes/change-text';
+import { categoryLabel, confidenceLabel, importanceLabel, importanceRank } from '../changes/intelligence-labels';
 import { barLabel, dayLabel, formatCount, formatDateTime, regionName } from './report-format';
 import type { CompanyRef, Report, ReportCapture, ReportChange, ReportDay, ReportFinding, ReportIntelligence } from './report-records';
 import { ReportMetric } from './ReportMetric';
@@ -18,7 +19,7 @@ const kindText = (deterministic: boolean) => (deterministic ? 'Observed change' 
 const analysisLead = (deterministic: boolean) => (deterministic ? 'What changed. ' : 'Potential business significance. ');
 
 function Importance({ value }: { value: string }) {
-  return <span class={`importance importance-${value}`}>{levelLabel(value)}</span>;
+  return <span class={`importance importance-${value}`}>{importanceLabel(value)}</span>;
 }
 
 function ViewEvidence({ onClick }: { onClick: () => void }) {
@@ -108,7 +109,7 @@ function FindingRow({ finding }: { finding: ReportFinding }) {
         <span class="report-secondary">{analysisLead(finding.deterministic)}</span>
         {finding.analysis}
       </p>
-      <p class="report-secondary">{levelLabel(finding.confidence)} confidence</p>
+      <p class="report-secondary">{confidenceLabel(finding.confidence)} confidence</p>
     </li>
   );
 }
@@ -133,7 +134,11 @@ function ChangeRow({ change, onOpenChange }: { change: ReportChange; onOpenChang
       <p class="report-companies">{change.companies.length ? companyNames(change.companies) : 'Monitored page'}</p>
       <p class="report-secondary report-address">{change.canonicalUrl}</p>
       <p class="report-secondary">{formatDateTime(change.createdAt)}</p>
-      <p>{facetTexts(change.facets, change.beforeHttpStatus, change.afterHttpStatus).join(' · ')}</p>
+      <p>{facetSummary({
+          facets: change.facets,
+          before: { httpStatus: change.beforeHttpStatus },
+          after: { httpStatus: change.afterHttpStatus },
+        }).join(' · ')}</p>
       {findings.length > 0 ? (
         <ul class="report-findings">
           {findings.map(({ finding }) => (
@@ -154,7 +159,7 @@ function IntelligenceRow({ reading, onOpenChange }: { reading: ReportIntelligenc
       <p class="report-meta">
         <Importance value={reading.importance} />
         <span>{categoryLabel(reading.category)}</span>
-        <span>{levelLabel(reading.confidence)} confidence</span>
+        <span>{confidenceLabel(reading.confidence)} confidence</span>
         <span class="report-secondary">{formatDateTime(reading.createdAt)}</span>
         <span>{kindText(reading.deterministic)}</span>
       </p>

@@ -1,3 +1,4 @@
+import { useId } from 'preact/hooks';
 import type { CompanyRef } from './report-records';
 import type { ReportPreset } from './report-client';
 
@@ -27,6 +28,7 @@ const valueOf = (event: Event) => (event.currentTarget as HTMLInputElement | HTM
 
 export function ReportToolbar(props: ReportToolbarProps) {
   const { preset, hasReport } = props;
+  const id = useId();
   return (
     <>
       <div class="page-head">
@@ -67,9 +69,9 @@ export function ReportToolbar(props: ReportToolbarProps) {
             </label>
           </>
         )}
-        <label class="report-field">
+        <label class="report-field" for={`${id}-company`}>
           Company
-          <select value={props.companyId} onChange={(event) => props.onCompany(valueOf(event))}>
+          <select id={`${id}-company`} value={props.companyId} onChange={(event) => props.onCompany(valueOf(event))}>
             <option value="">All companies</option>
             {props.companies.map((company) => (
               <option key={company.id} value={company.id}>

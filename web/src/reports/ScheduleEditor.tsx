@@ -1,3 +1,4 @@
+import { useId } from 'preact/hooks';
 import type { CompanyRef } from './report-records';
 import { sections, type DigestMember, type ReportScheduleInput, type Section } from './schedule-records';
 import { frequencyLabel, sectionLabels, timeZoneChoices } from './schedule-text';
@@ -32,6 +33,7 @@ export function ScheduleEditor({ form, editing, saving, companies, members, onCh
   const toggleSection = (section: Section) =>
     set({ sections: sections.filter((each) => (each === section) !== form.sections.includes(each)) });
   const recipients = form.emailRecipientIds ?? [];
+  const id = useId();
   return (
     <form
       class="schedule-editor"
@@ -45,9 +47,9 @@ export function ScheduleEditor({ form, editing, saving, companies, members, onCh
         Name
         <input type="text" required maxLength={120} value={form.name} onInput={(event) => set({ name: valueOf(event) })} />
       </label>
-      <label class="report-field">
+      <label class="report-field" for={`${id}-frequency`}>
         Frequency
-        <select value={form.frequency} onChange={(event) => set({ frequency: valueOf(event) })}>
+        <select id={`${id}-frequency`} value={form.frequency} onChange={(event) => set({ frequency: valueOf(event) })}>
           {['daily', 'weekly', 'monthly'].map((frequency) => (
             <option key={frequency} value={frequency}>
               {frequencyLabel(frequency)}
@@ -55,9 +57,9 @@ export function ScheduleEditor({ form, editing, saving, companies, members, onCh
           ))}
         </select>
       </label>
-      <label class="report-field">
+      <label class="report-field" for={`${id}-zone`}>
         Time zone
-        <select value={form.timeZone} onChange={(event) => set({ timeZone: valueOf(event) })}>
+        <select id={`${id}-zone`} value={form.timeZone} onChange={(event) => set({ timeZone: valueOf(event) })}>
           {zones.map((zone) => (
             <option key={zone} value={zone}>
               {zone}
