@@ -31,6 +31,7 @@ test('periods, a custom range, the company filter and the CSV export', async () 
   await waitForQuery(/^\?offsetMinutes=-?\d+&preset=7$/);
   const summary = page.getByRole('group', { name: 'Summary' });
   await summary.getByText('Pages monitored').waitFor();
+  await page.screenshot({ path: join(screenshots, 'reports.png') });
 
   await page.getByRole('button', { name: '90 days' }).click();
   await waitForQuery(/&preset=90$/);
@@ -101,7 +102,7 @@ test('the printed page is a white document: the page, a panel and secondary text
   assert.equal(look.kicker.color, 'rgb(138, 90, 50)');
   for (const part of ['header', 'sidebar', 'toolbar', 'chart']) assert.equal(look[part].display, 'none', `${part} is not printed`);
   assert.equal(look.dayTable.display, 'table');
-  await page.pdf({ path: join(screenshots, 'reports-print.pdf') }).catch(() => undefined);
+  await page.screenshot({ path: join(screenshots, 'reports-print.png'), fullPage: true });
   await page.emulateMedia({ media: 'screen' });
   const screenLook = await page.evaluate(() => ({
     field: getComputedStyle(document.querySelector('.report-field select')).backgroundColor,
