@@ -1,4 +1,4 @@
-import { useId, useState } from 'preact/hooks';
+import { useEffect, useId, useRef, useState } from 'preact/hooks';
 import { ConfirmDialog } from '../widgets/ConfirmDialog';
 import { isRetarget } from './monitor-rules';
 import type { MonitorAction } from './monitored-page-records';
@@ -47,8 +47,13 @@ export function MonitorActionDialog({ action, saving, onConfirm, onCancel }: Mon
   const texts = dialogTexts[action];
   const needsUrl = isRetarget(action);
   const trimmed = url.trim();
+  const box = useRef<HTMLDivElement>(null);
+  // The menu that opened the dialog is gone: focus moves into the dialog, not to the page's end.
+  useEffect(() => {
+    box.current?.querySelector<HTMLElement>('input, .primary-button')?.focus();
+  }, []);
   return (
-    <div class="monitor-action-dialog">
+    <div class="monitor-action-dialog" ref={box}>
       {needsUrl && (
         <div class="replacement-url">
           <label for={fieldId}>Replacement URL</label>

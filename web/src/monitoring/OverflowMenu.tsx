@@ -1,4 +1,4 @@
-import { useEffect, useId, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useId, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { menuPlacement, type MenuPlacement } from './menu-placement';
 
 export interface OverflowMenuItem {
@@ -16,13 +16,16 @@ export interface OverflowMenuProps {
 
 export function OverflowMenu({ label, items }: OverflowMenuProps) {
   const [open, setOpen] = useState(false);
-  const [placement, setPlacement] = useState<MenuPlacement | null>(null);
+  const placement = useRef<MenuPlacement | null>(null);
   const button = useRef<HTMLButtonElement>(null);
   const panel = useRef<HTMLDivElement>(null);
   const wrapper = useRef<HTMLDivElement>(null);
   const menuId = useId();
   const itemsKey = items.map((item) => `${item.id}:${item.disabled === true}`).join(',');
 
+  // Placed before the first paint and again when the items, the window size or any scroll
+  // position changes; written through the style API since the page's policy refuses inline
+  // style attributes, and only when it differs.
   useLayoutEffect(() => {
     if (!open) return undefined;
     const place = () => {
@@ -34,8 +37,13 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
         { width: menu.offsetWidth, height: menu.offsetHeight },
         { width: window.innerWidth, height: window.innerHeight },
       );
-      setPlacement((current) => (current && current.left === next.left && current.top === next.top ? current : next));
+      const last = placement.current;
+      if (last && last.left === next.left && last.top === next.top) return;
+      placement.current = next;
+      menu.style.left = `${next.left}px`;
+      menu.style.top = `${next.top}px`;
     };
+    placement.current = null;
     place();
     window.addEventListener('resize', place);
     document.addEventListener('scroll', place, true);
@@ -45,15 +53,9 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
     };
   }, [open, itemsKey]);
 
-  // Through the style API: the page's policy refuses inline style attributes.
+  // Focus moves in the same commit that shows the panel, so a key pressed right after opening
+  // already lands in the menu.
   useLayoutEffect(() => {
-    const menu = panel.current;
-    if (!menu || !placement) return;
-    menu.style.left = `${placement.left}px`;
-    menu.style.top = `${placement.top}px`;
-  }, [placement, open]);
-
-  useEffect(() => {
     if (!open) return undefined;
     const buttons = menuButtons();
     const first = items.findIndex((item) => !item.disabled);
@@ -61,7 +63,6 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
     const onPointer = (event: Event) => {
       if (wrapper.current && event.target instanceof Node && wrapper.current.contains(event.target)) return;
       setOpen(false);
-      setPlacement(null);
     };
     document.addEventListener('mousedown', onPointer);
     return () => document.removeEventListener('mousedown', onPointer);
@@ -77,7 +78,6 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
 
   function close() {
     setOpen(false);
-    setPlacement(null);
   }
 
   function onButtonKey(event: KeyboardEvent) {
@@ -137,7 +137,7 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
         <div
           ref={panel}
           id={menuId}
-          class={placement ? 'overflow-panel panel' : 'overflow-panel panel is-measuring'}
+          class="overflow-panel panel"
           role="menu"
           aria-label={label}
           onKeyDown={onPanelKey}
