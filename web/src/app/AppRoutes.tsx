@@ -1,6 +1,8 @@
 import type { ComponentChildren, VNode } from 'preact';
 import { AppFrame } from './AppFrame';
-import { parseAppPath, sectionPath, type ParsedPath } from './paths';
+import { MonitoredPagesScreen } from '../monitoring/MonitoredPagesScreen';
+import { ReportsScreen } from '../reports/ReportsScreen';
+import { changePath, parseAppPath, sectionPath, type ParsedPath } from './paths';
 import { UnavailableScreen } from './UnavailableScreen';
 
 export interface AppRoutesProps {
@@ -11,7 +13,12 @@ export interface AppRoutesProps {
   settingsScreen: (query: string) => VNode;
 }
 
-function screenFor(parsed: ParsedPath, query: string, settingsScreen: (query: string) => VNode): VNode {
+function screenFor(
+  parsed: ParsedPath,
+  query: string,
+  settingsScreen: (query: string) => VNode,
+  navigate: (path: string) => void,
+): VNode {
   if (parsed.section === 'changes' && parsed.changeId !== undefined)
     return <UnavailableScreen title="Change">Change {parsed.changeId}</UnavailableScreen>;
   if (parsed.section === 'changes') return <UnavailableScreen title="Changes" />;
@@ -31,11 +38,17 @@ function screenFor(parsed: ParsedPath, query: string, settingsScreen: (query: st
     case 'watchlists':
       return <UnavailableScreen title="Watchlists" />;
     case 'pages':
-      return <UnavailableScreen title="Monitored Pages" />;
+      return <MonitoredPagesScreen onOpenChange={(changeId) => navigate(changePath(changeId))} />;
     case 'activity':
       return <UnavailableScreen title="Monitoring Activity" />;
     case 'reports':
-      return <UnavailableScreen title="Reports" />;
+      return (
+        <ReportsScreen
+          search={query}
+          onOpenChange={(changeId) => navigate(changePath(changeId))}
+          onSearchChange={(search) => navigate(search ? `/reports?${search}` : '/reports')}
+        />
+      );
     case 'settings':
       return settingsScreen(query);
     case 'help':
@@ -57,7 +70,7 @@ export function AppRoutes({ path, query, navigate, accountSlot, settingsScreen }
       onSection={(section) => navigate(sectionPath(section))}
       accountSlot={accountSlot}
       onOpen={navigate}
-      screen={screenFor(parsed, query, settingsScreen)}
+      screen={screenFor(parsed, query, settingsScreen, navigate)}
     />
   );
 }
