@@ -6,7 +6,7 @@
 // structured facts, intelligence analysis) and its two observations, which the observations and
 // intelligence areas serve from app.state. With --seed demo, org-a has the catalog's thirty
 // changes. Controls:
-//   POST /__control/changes/add {organization?, companyId?, companyName?, url?, diffLines?, interpretation?,
+//   POST /__control/changes/add {organization?, companyId? or companyName?, url?, diffLines?, interpretation?,
 //        events?: [partial event], facets?, country?, truncated?, structured?: false}
 //        adds one change at the top (diffLines: length of a generated unified diff); answers {change}
 const crypto = require('node:crypto');
@@ -236,7 +236,9 @@ exports.register = (app) => {
     added += 1;
     const n = 1000 + added;
     const organization = body.organization || 'org-a';
-    const companyId = body.companyId || catalog.companies[0].id;
+    // A company may be named instead of given by id (one a test created through the screens).
+    const named = body.companyName && (app.state.companies?.get(organization) || []).find((c) => c.name === body.companyName);
+    const companyId = body.companyId || named?.id || catalog.companies[0].id;
     const url = body.url || 'https://northwind.example/pricing';
     const id = catalog.uuid('added-change', n);
     const entry = buildChange({
