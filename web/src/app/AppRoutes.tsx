@@ -6,6 +6,7 @@ import { IntelligenceScreen } from '../changes/IntelligenceScreen';
 import { CompaniesScreen } from '../companies/CompaniesScreen';
 import { CompanyScreen } from '../companies/CompanyScreen';
 import { AppFrame } from './AppFrame';
+import { ReportsScreen } from '../reports/ReportsScreen';
 import { changePath, companyChangesPath, companyPath, parseAppPath, sectionPath, type ParsedPath } from './paths';
 import { UnavailableScreen } from './UnavailableScreen';
 
@@ -20,8 +21,8 @@ export interface AppRoutesProps {
 function screenFor(
   parsed: ParsedPath,
   query: string,
-  navigate: (path: string) => void,
   settingsScreen: (query: string) => VNode,
+  navigate: (path: string) => void,
 ): VNode {
   const openChange = (changeId: string) => navigate(changePath(changeId));
   if (parsed.section === 'changes' && parsed.changeId !== undefined)
@@ -66,7 +67,13 @@ function screenFor(
     case 'activity':
       return <UnavailableScreen title="Monitoring Activity" />;
     case 'reports':
-      return <UnavailableScreen title="Reports" />;
+      return (
+        <ReportsScreen
+          search={query}
+          onOpenChange={openChange}
+          onSearchChange={(search) => navigate(search ? `/reports?${search}` : '/reports')}
+        />
+      );
     case 'settings':
       return settingsScreen(query);
     case 'help':
@@ -88,7 +95,7 @@ export function AppRoutes({ path, query, navigate, accountSlot, settingsScreen }
       onSection={(section) => navigate(sectionPath(section))}
       accountSlot={accountSlot}
       onOpen={navigate}
-      screen={screenFor(parsed, query, navigate, settingsScreen)}
+      screen={screenFor(parsed, query, settingsScreen, navigate)}
     />
   );
 }
