@@ -6,6 +6,7 @@ import { IntelligenceScreen } from '../changes/IntelligenceScreen';
 import { CompaniesScreen } from '../companies/CompaniesScreen';
 import { CompanyScreen } from '../companies/CompanyScreen';
 import { AppFrame } from './AppFrame';
+import { MonitoredPagesScreen } from '../monitoring/MonitoredPagesScreen';
 import { ReportsScreen } from '../reports/ReportsScreen';
 import { changePath, companyChangesPath, companyPath, parseAppPath, sectionPath, type ParsedPath } from './paths';
 import { UnavailableScreen } from './UnavailableScreen';
@@ -63,7 +64,7 @@ function screenFor(
     case 'watchlists':
       return <UnavailableScreen title="Watchlists" />;
     case 'pages':
-      return <UnavailableScreen title="Monitored Pages" />;
+      return <MonitoredPagesScreen onOpenChange={(changeId) => navigate(changePath(changeId))} />;
     case 'activity':
       return <UnavailableScreen title="Monitoring Activity" />;
     case 'reports':
