@@ -1,6 +1,7 @@
 import type { ComponentChildren, VNode } from 'preact';
+import { MonitoringActivityScreen } from '../monitoring/MonitoringActivityScreen';
 import { AppFrame } from './AppFrame';
-import { parseAppPath, sectionPath, type ParsedPath } from './paths';
+import { changePath, parseAppPath, sectionPath, type ParsedPath } from './paths';
 import { UnavailableScreen } from './UnavailableScreen';
 
 export interface AppRoutesProps {
@@ -11,7 +12,12 @@ export interface AppRoutesProps {
   settingsScreen: (query: string) => VNode;
 }
 
-function screenFor(parsed: ParsedPath, query: string, settingsScreen: (query: string) => VNode): VNode {
+function screenFor(
+  parsed: ParsedPath,
+  query: string,
+  settingsScreen: (query: string) => VNode,
+  navigate: (path: string) => void,
+): VNode {
   if (parsed.section === 'changes' && parsed.changeId !== undefined)
     return <UnavailableScreen title="Change">Change {parsed.changeId}</UnavailableScreen>;
   if (parsed.section === 'changes') return <UnavailableScreen title="Changes" />;
@@ -33,7 +39,7 @@ function screenFor(parsed: ParsedPath, query: string, settingsScreen: (query: st
     case 'pages':
       return <UnavailableScreen title="Monitored Pages" />;
     case 'activity':
-      return <UnavailableScreen title="Monitoring Activity" />;
+      return <MonitoringActivityScreen onOpenChange={(id) => navigate(changePath(id))} />;
     case 'reports':
       return <UnavailableScreen title="Reports" />;
     case 'settings':
@@ -57,7 +63,7 @@ export function AppRoutes({ path, query, navigate, accountSlot, settingsScreen }
       onSection={(section) => navigate(sectionPath(section))}
       accountSlot={accountSlot}
       onOpen={navigate}
-      screen={screenFor(parsed, query, settingsScreen)}
+      screen={screenFor(parsed, query, settingsScreen, navigate)}
     />
   );
 }
