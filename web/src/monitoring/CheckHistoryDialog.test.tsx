@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { installService } from '../changes/test-fixtures';
+import { installService, type Route } from '../changes/test-fixtures';
 import { reply } from '../test-support/fake-native';
 import { CheckHistoryDialog } from './CheckHistoryDialog';
 import { capture, capturePage, uuid } from './history-fixtures';
@@ -24,7 +24,7 @@ const capturesPath = (query: string) => `/v1/monitoring/captures?subscriptionId=
 // Captures whose message names the query that produced them; `hold` keeps replies back.
 function historyService(options: { hold?: { until: Promise<void> | null }; fail?: () => ReturnType<typeof reply> | null } = {}) {
   return installService([
-    async (_request, url) => {
+    (async (_request: unknown, url: URL) => {
       if (url.pathname !== '/v1/monitoring/captures') return undefined;
       if (options.hold?.until) await options.hold.until;
       const failure = options.fail?.();
@@ -40,7 +40,7 @@ function historyService(options: { hold?: { until: Promise<void> | null }; fail?
           hasMore: offset < 50,
         }),
       );
-    },
+    }) as Route,
   ]);
 }
 

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { OrganizationKeyContext } from '../api/organization-key';
-import { installService, png } from '../changes/test-fixtures';
+import { installService, type Route, png } from '../changes/test-fixtures';
 import { reply } from '../test-support/fake-native';
 import { AttemptList } from './AttemptList';
 import { attempt, attemptPage, uuid } from './history-fixtures';
@@ -21,13 +21,13 @@ const screenFor = (key: string, onOpenChange = vi.fn()) => (
 // Pages of attempts whose first row names the query that produced it.
 function pagedService(hold?: { release: Promise<void> | null }) {
   return installService([
-    async (_request, url) => {
+    (async (_request: unknown, url: URL) => {
       if (url.pathname !== '/v1/monitoring/attempts') return undefined;
       if (hold?.release) await hold.release;
       const offset = Number(url.searchParams.get('offset'));
       const label = `${url.searchParams.get('status') ?? 'any'} from ${offset}`;
       return reply(200, attemptPage([attempt(offset + 1, { errorMessage: label })], { offset, hasMore: offset < 50 }));
-    },
+    }) as Route,
   ]);
 }
 

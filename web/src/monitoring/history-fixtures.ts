@@ -1,7 +1,9 @@
+import type { MonitoringAttempt, MonitoringCapture } from './check-history-records';
+
 // Records for this area's tests.
 export const uuid = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 
-export function attempt(n: number, overrides: Record<string, unknown> = {}) {
+export function attempt(n: number, overrides: Record<string, unknown> = {}): MonitoringAttempt {
   return {
     id: uuid(500 + n),
     url: 'https://northwind.example/pricing',
@@ -19,10 +21,10 @@ export function attempt(n: number, overrides: Record<string, unknown> = {}) {
     changeId: null,
     backfilled: false,
     ...overrides,
-  };
+  } as MonitoringAttempt;
 }
 
-export function capture(n: number, overrides: Record<string, unknown> = {}) {
+export function capture(n: number, overrides: Record<string, unknown> = {}): MonitoringCapture {
   return {
     id: uuid(600 + n),
     kind: 'standard',
@@ -42,7 +44,7 @@ export function capture(n: number, overrides: Record<string, unknown> = {}) {
     backfilled: false,
     evidenceAvailable: true,
     ...overrides,
-  };
+  } as MonitoringCapture;
 }
 
 export const attemptPage = (attempts: unknown[], overrides: Record<string, unknown> = {}) => ({
