@@ -1,6 +1,7 @@
 import type { ComponentChildren, VNode } from 'preact';
 import { MonitoringActivityScreen } from '../monitoring/MonitoringActivityScreen';
 import { AppFrame } from './AppFrame';
+import { MonitoredPagesScreen } from '../monitoring/MonitoredPagesScreen';
 import { ReportsScreen } from '../reports/ReportsScreen';
 import { changePath, parseAppPath, sectionPath, type ParsedPath } from './paths';
 import { UnavailableScreen } from './UnavailableScreen';
@@ -38,7 +39,7 @@ function screenFor(
     case 'watchlists':
       return <UnavailableScreen title="Watchlists" />;
     case 'pages':
-      return <UnavailableScreen title="Monitored Pages" />;
+      return <MonitoredPagesScreen onOpenChange={(changeId) => navigate(changePath(changeId))} />;
     case 'activity':
       return <MonitoringActivityScreen onOpenChange={(id) => navigate(changePath(id))} />;
     case 'reports':
