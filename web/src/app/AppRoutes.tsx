@@ -5,6 +5,7 @@ import { CompanyChangesScreen } from '../changes/CompanyChangesScreen';
 import { IntelligenceScreen } from '../changes/IntelligenceScreen';
 import { CompaniesScreen } from '../companies/CompaniesScreen';
 import { CompanyScreen } from '../companies/CompanyScreen';
+import { MonitoringActivityScreen } from '../monitoring/MonitoringActivityScreen';
 import { AppFrame } from './AppFrame';
 import { MonitoredPagesScreen } from '../monitoring/MonitoredPagesScreen';
 import { ReportsScreen } from '../reports/ReportsScreen';
@@ -66,7 +67,7 @@ function screenFor(
     case 'pages':
       return <MonitoredPagesScreen onOpenChange={(changeId) => navigate(changePath(changeId))} />;
     case 'activity':
-      return <UnavailableScreen title="Monitoring Activity" />;
+      return <MonitoringActivityScreen onOpenChange={(id) => navigate(changePath(id))} />;
     case 'reports':
       return (
         <ReportsScreen
