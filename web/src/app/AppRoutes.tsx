@@ -1,5 +1,6 @@
 import type { ComponentChildren, VNode } from 'preact';
 import { AppFrame } from './AppFrame';
+import { MonitoredPagesScreen } from '../monitoring/MonitoredPagesScreen';
 import { ReportsScreen } from '../reports/ReportsScreen';
 import { changePath, parseAppPath, sectionPath, type ParsedPath } from './paths';
 import { UnavailableScreen } from './UnavailableScreen';
@@ -37,7 +38,7 @@ function screenFor(
     case 'watchlists':
       return <UnavailableScreen title="Watchlists" />;
     case 'pages':
-      return <UnavailableScreen title="Monitored Pages" />;
+      return <MonitoredPagesScreen onOpenChange={(changeId) => navigate(changePath(changeId))} />;
     case 'activity':
       return <UnavailableScreen title="Monitoring Activity" />;
     case 'reports':
