@@ -1,4 +1,5 @@
 import type { ComponentChildren, VNode } from 'preact';
+import { HelpCenterScreen } from '../help/HelpCenterScreen';
 import { AppFrame } from './AppFrame';
 import { parseAppPath, sectionPath, type ParsedPath } from './paths';
 import { UnavailableScreen } from './UnavailableScreen';
@@ -11,7 +12,12 @@ export interface AppRoutesProps {
   settingsScreen: (query: string) => VNode;
 }
 
-function screenFor(parsed: ParsedPath, query: string, settingsScreen: (query: string) => VNode): VNode {
+function screenFor(
+  parsed: ParsedPath,
+  query: string,
+  navigate: (path: string) => void,
+  settingsScreen: (query: string) => VNode,
+): VNode {
   if (parsed.section === 'changes' && parsed.changeId !== undefined)
     return <UnavailableScreen title="Change">Change {parsed.changeId}</UnavailableScreen>;
   if (parsed.section === 'changes') return <UnavailableScreen title="Changes" />;
@@ -39,11 +45,8 @@ function screenFor(parsed: ParsedPath, query: string, settingsScreen: (query: st
     case 'settings':
       return settingsScreen(query);
     case 'help':
-      return (
-        <UnavailableScreen title="Help & Support">
-          {parsed.articleId !== undefined ? `Article ${parsed.articleId}` : undefined}
-        </UnavailableScreen>
-      );
+      // The desktop keeps no history: pushing and replacing both just set the path.
+      return <HelpCenterScreen articleId={parsed.articleId} search={query} onNavigate={(path) => navigate(path)} />;
     default:
       return <UnavailableScreen title="Dashboard" />;
   }
@@ -57,7 +60,7 @@ export function AppRoutes({ path, query, navigate, accountSlot, settingsScreen }
       onSection={(section) => navigate(sectionPath(section))}
       accountSlot={accountSlot}
       onOpen={navigate}
-      screen={screenFor(parsed, query, settingsScreen)}
+      screen={screenFor(parsed, query, navigate, settingsScreen)}
     />
   );
 }
