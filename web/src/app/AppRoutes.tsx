@@ -1,7 +1,9 @@
 import type { ComponentChildren, VNode } from 'preact';
 import { HelpCenterScreen } from '../help/HelpCenterScreen';
+import { WatchlistScreen } from '../watchlists/WatchlistScreen';
+import { WatchlistsScreen } from '../watchlists/WatchlistsScreen';
 import { AppFrame } from './AppFrame';
-import { parseAppPath, sectionPath, type ParsedPath } from './paths';
+import { companyPath, parseAppPath, sectionPath, watchlistPath, type ParsedPath } from './paths';
 import { UnavailableScreen } from './UnavailableScreen';
 
 export interface AppRoutesProps {
@@ -26,7 +28,14 @@ function screenFor(
   if (parsed.companyId !== undefined)
     return <UnavailableScreen title="Company">Company {parsed.companyId}</UnavailableScreen>;
   if (parsed.watchlistId !== undefined)
-    return <UnavailableScreen title="Watchlist">Watchlist {parsed.watchlistId}</UnavailableScreen>;
+    return (
+      <WatchlistScreen
+        watchlistId={parsed.watchlistId}
+        onWatchlists={() => navigate('/watchlists')}
+        onOpenCompany={(companyId) => navigate(companyPath(companyId))}
+        onCompanies={() => navigate('/companies')}
+      />
+    );
   switch (parsed.section) {
     case 'intelligence':
       return <UnavailableScreen title="Intelligence" />;
@@ -35,7 +44,7 @@ function screenFor(
     case 'companies':
       return <UnavailableScreen title="Companies" />;
     case 'watchlists':
-      return <UnavailableScreen title="Watchlists" />;
+      return <WatchlistsScreen onOpenWatchlist={(id) => navigate(watchlistPath(id))} />;
     case 'pages':
       return <UnavailableScreen title="Monitored Pages" />;
     case 'activity':
