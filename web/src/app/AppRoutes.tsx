@@ -3,7 +3,8 @@ import { HelpCenterScreen } from '../help/HelpCenterScreen';
 import { WatchlistScreen } from '../watchlists/WatchlistScreen';
 import { WatchlistsScreen } from '../watchlists/WatchlistsScreen';
 import { AppFrame } from './AppFrame';
-import { companyPath, parseAppPath, sectionPath, watchlistPath, type ParsedPath } from './paths';
+import { ReportsScreen } from '../reports/ReportsScreen';
+import { changePath, companyPath, parseAppPath, sectionPath, watchlistPath, type ParsedPath } from './paths';
 import { UnavailableScreen } from './UnavailableScreen';
 
 export interface AppRoutesProps {
@@ -17,8 +18,8 @@ export interface AppRoutesProps {
 function screenFor(
   parsed: ParsedPath,
   query: string,
-  navigate: (path: string) => void,
   settingsScreen: (query: string) => VNode,
+  navigate: (path: string) => void,
 ): VNode {
   if (parsed.section === 'changes' && parsed.changeId !== undefined)
     return <UnavailableScreen title="Change">Change {parsed.changeId}</UnavailableScreen>;
@@ -50,7 +51,13 @@ function screenFor(
     case 'activity':
       return <UnavailableScreen title="Monitoring Activity" />;
     case 'reports':
-      return <UnavailableScreen title="Reports" />;
+      return (
+        <ReportsScreen
+          search={query}
+          onOpenChange={(changeId) => navigate(changePath(changeId))}
+          onSearchChange={(search) => navigate(search ? `/reports?${search}` : '/reports')}
+        />
+      );
     case 'settings':
       return settingsScreen(query);
     case 'help':
@@ -69,7 +76,7 @@ export function AppRoutes({ path, query, navigate, accountSlot, settingsScreen }
       onSection={(section) => navigate(sectionPath(section))}
       accountSlot={accountSlot}
       onOpen={navigate}
-      screen={screenFor(parsed, query, navigate, settingsScreen)}
+      screen={screenFor(parsed, query, settingsScreen, navigate)}
     />
   );
 }
