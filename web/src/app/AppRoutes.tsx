@@ -1,8 +1,10 @@
 import type { ComponentChildren, VNode } from 'preact';
 import { HelpCenterScreen } from '../help/HelpCenterScreen';
+import { MonitoringActivityScreen } from '../monitoring/MonitoringActivityScreen';
 import { WatchlistScreen } from '../watchlists/WatchlistScreen';
 import { WatchlistsScreen } from '../watchlists/WatchlistsScreen';
 import { AppFrame } from './AppFrame';
+import { MonitoredPagesScreen } from '../monitoring/MonitoredPagesScreen';
 import { ReportsScreen } from '../reports/ReportsScreen';
 import { changePath, companyPath, parseAppPath, sectionPath, watchlistPath, type ParsedPath } from './paths';
 import { UnavailableScreen } from './UnavailableScreen';
@@ -47,9 +49,9 @@ function screenFor(
     case 'watchlists':
       return <WatchlistsScreen onOpenWatchlist={(id) => navigate(watchlistPath(id))} />;
     case 'pages':
-      return <UnavailableScreen title="Monitored Pages" />;
+      return <MonitoredPagesScreen onOpenChange={(changeId) => navigate(changePath(changeId))} />;
     case 'activity':
-      return <UnavailableScreen title="Monitoring Activity" />;
+      return <MonitoringActivityScreen onOpenChange={(id) => navigate(changePath(id))} />;
     case 'reports':
       return (
         <ReportsScreen
