@@ -1,4 +1,10 @@
 import type { ComponentChildren, VNode } from 'preact';
+import { ChangeDetailScreen } from '../changes/ChangeDetailScreen';
+import { ChangesScreen } from '../changes/ChangesScreen';
+import { CompanyChangesScreen } from '../changes/CompanyChangesScreen';
+import { IntelligenceScreen } from '../changes/IntelligenceScreen';
+import { CompaniesScreen } from '../companies/CompaniesScreen';
+import { CompanyScreen } from '../companies/CompanyScreen';
 import { HelpCenterScreen } from '../help/HelpCenterScreen';
 import { MonitoringActivityScreen } from '../monitoring/MonitoringActivityScreen';
 import { WatchlistScreen } from '../watchlists/WatchlistScreen';
@@ -6,7 +12,15 @@ import { WatchlistsScreen } from '../watchlists/WatchlistsScreen';
 import { AppFrame } from './AppFrame';
 import { MonitoredPagesScreen } from '../monitoring/MonitoredPagesScreen';
 import { ReportsScreen } from '../reports/ReportsScreen';
-import { changePath, companyPath, parseAppPath, sectionPath, watchlistPath, type ParsedPath } from './paths';
+import {
+  changePath,
+  companyChangesPath,
+  companyPath,
+  parseAppPath,
+  sectionPath,
+  watchlistPath,
+  type ParsedPath,
+} from './paths';
 import { UnavailableScreen } from './UnavailableScreen';
 
 export interface AppRoutesProps {
@@ -23,13 +37,33 @@ function screenFor(
   settingsScreen: (query: string) => VNode,
   navigate: (path: string) => void,
 ): VNode {
+  const openChange = (changeId: string) => navigate(changePath(changeId));
   if (parsed.section === 'changes' && parsed.changeId !== undefined)
-    return <UnavailableScreen title="Change">Change {parsed.changeId}</UnavailableScreen>;
-  if (parsed.section === 'changes') return <UnavailableScreen title="Changes" />;
-  if (parsed.companyId !== undefined && parsed.companyChanges)
-    return <UnavailableScreen title="Company changes">Company {parsed.companyId}</UnavailableScreen>;
-  if (parsed.companyId !== undefined)
-    return <UnavailableScreen title="Company">Company {parsed.companyId}</UnavailableScreen>;
+    return (
+      <ChangeDetailScreen
+        changeId={parsed.changeId}
+        onChanges={() => navigate('/changes')}
+        onOpenCompany={(companyId) => navigate(companyPath(companyId))}
+      />
+    );
+  if (parsed.section === 'changes') return <ChangesScreen onOpenChange={openChange} />;
+  if (parsed.companyId !== undefined && parsed.companyChanges) {
+    const companyId = parsed.companyId;
+    return (
+      <CompanyChangesScreen companyId={companyId} onCompany={() => navigate(companyPath(companyId))} onOpenChange={openChange} />
+    );
+  }
+  if (parsed.companyId !== undefined) {
+    const companyId = parsed.companyId;
+    return (
+      <CompanyScreen
+        companyId={companyId}
+        onCompanies={() => navigate('/companies')}
+        onOpenChange={openChange}
+        onCompanyChanges={() => navigate(companyChangesPath(companyId))}
+      />
+    );
+  }
   if (parsed.watchlistId !== undefined)
     return (
       <WatchlistScreen
@@ -41,11 +75,11 @@ function screenFor(
     );
   switch (parsed.section) {
     case 'intelligence':
-      return <UnavailableScreen title="Intelligence" />;
+      return <IntelligenceScreen onOpenChange={openChange} />;
     case 'dashboard':
       return <UnavailableScreen title="Dashboard" />;
     case 'companies':
-      return <UnavailableScreen title="Companies" />;
+      return <CompaniesScreen onOpenCompany={(companyId) => navigate(companyPath(companyId))} />;
     case 'watchlists':
       return <WatchlistsScreen onOpenWatchlist={(id) => navigate(watchlistPath(id))} />;
     case 'pages':
@@ -56,7 +90,7 @@ function screenFor(
       return (
         <ReportsScreen
           search={query}
-          onOpenChange={(changeId) => navigate(changePath(changeId))}
+          onOpenChange={openChange}
           onSearchChange={(search) => navigate(search ? `/reports?${search}` : '/reports')}
         />
       );
