@@ -7,7 +7,7 @@ import type { MonitorAction } from './monitored-page-records';
 import type { OverflowMenuItem } from './OverflowMenu';
 import { runMonitorAction } from './page-actions';
 import { PageHistory } from './PageHistory';
-import { GeographicSlot } from './pending-panels';
+import { GeographicPanel } from '../geographic/GeographicPanel';
 import type { DiscoveredPage } from './website-records';
 import { lastRetainedChange } from './website-rules';
 
@@ -136,7 +136,7 @@ export function WebsitePageRow(props: WebsitePageRowProps) {
                 <button type="button" class="quiet-button" onClick={() => setOpen(null)}>
                   Close Geographic Capture
                 </button>
-                <GeographicSlot monitor={{ id: monitorId, url: page.url, active: monitoring }} />
+                <GeographicPanel monitor={{ id: monitorId, url: page.url, active: monitoring }} />
               </div>
             )
           )}

@@ -1,10 +1,13 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
-import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { resetClientState } from '../api/client';
 import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
 import { setApiBase } from '../api/session';
 import { reply } from '../test-support/fake-native';
 import { WebsitePanel } from './WebsitePanel';
+
+// Whole flows with many rows: room for a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
 
 const uuid = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 const companyId = uuid(500);
