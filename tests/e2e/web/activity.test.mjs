@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { repoRoot } from './harness.mjs';
-import { useInterfaceSuite } from './interface_suite.mjs';
+import { screenshots, useInterfaceSuite } from './interface_suite.mjs';
 import catalog from '../../fake_service/demo_catalog.js';
 
 const suite = useInterfaceSuite({ serviceArgs: ['--seed', 'demo'] });
@@ -37,6 +37,7 @@ test('/activity lists every execution, filters and pages, and its links are safe
   assert.equal(await lastAttemptQuery(), '?limit=25&offset=0');
   assert.equal(await rows.first().getByRole('link').getAttribute('href'), 'https://northwind.example/');
   await rows.first().getByText('In progress').waitFor();
+  await page.screenshot({ path: join(screenshots, 'activity.png') });
 
   await page.getByRole('button', { name: 'Next' }).click();
   await page.waitForFunction(() => document.querySelectorAll('.activity-screen .history-row').length === 15);
@@ -89,6 +90,7 @@ test('a page\'s capture history: paging, the kind and country filters', needsHis
   const captures = dialog.locator('.history-row');
   await captures.first().waitFor();
   assert.equal(await captures.count(), 25);
+  await page.screenshot({ path: join(screenshots, 'capture-history.png') });
   const query = async () =>
     (await suite.service.log()).filter((entry) => entry.path === '/v1/monitoring/captures').at(-1).query;
   await dialog.getByRole('button', { name: 'Next' }).click();

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { repoRoot } from './harness.mjs';
-import { useInterfaceSuite } from './interface_suite.mjs';
+import { screenshots, useInterfaceSuite } from './interface_suite.mjs';
 import catalog from '../../fake_service/demo_catalog.js';
 
 const suite = useInterfaceSuite({ serviceArgs: ['--seed', 'demo'] });
@@ -47,6 +47,8 @@ test('a one-time capture is queued and completes across polls', needsPanelRow, a
   await done.waitFor({ timeout: 40_000 });
   await done.getByText(/^Captured .+ · Observed country: FR$/).waitFor();
   await done.getByRole('button', { name: 'Screenshot' }).waitFor();
+  await panel.getByRole('heading', { name: 'Geographic Capture' }).scrollIntoViewIfNeeded();
+  await page.screenshot({ path: join(screenshots, 'geographic-panel.png') });
   assert.equal(await panel.getByRole('button', { name: 'Capture from selected country' }).isDisabled(), false);
   const posts = (await suite.service.log()).filter((entry) => entry.method === 'POST' && entry.path === '/v1/geographic-captures');
   assert.deepEqual(posts.map((entry) => JSON.parse(entry.body)), [{ monitorId: first.monitorId, country: 'FR' }]);
