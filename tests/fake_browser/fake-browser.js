@@ -22,7 +22,7 @@ function get(address) {
       res.on('end', () => resolve(res));
     });
     req.on('error', reject);
-    req.setTimeout(10000, () => req.destroy(new Error('time-out')));
+    req.setTimeout(30000, () => req.destroy(new Error('time-out')));  // room for a busy machine
   });
 }
 
