@@ -1,67 +1,30 @@
-import { after, before, beforeEach, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
-import { mkdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { distRoot, launchBrowser, repoRoot, startFakeService, webRoot } from './harness.mjs';
-import { installFakeBridge } from './fake_bridge.mjs';
-import { startSchemeServer } from './scheme_server.mjs';
+import { repoRoot } from './harness.mjs';
+import { screenshots, signIn, trackerBytes, useInterfaceSuite } from './interface_suite.mjs';
 
-const settings = JSON.parse(await readFile(join(webRoot, 'analytics', 'settings.json'), 'utf8'));
-const analyticsOrigin = new URL(settings.scriptUrl).origin;
-const trackerBytes = await readFile(join(webRoot, 'analytics', settings.scriptFile));
-const screenshots = join(webRoot, 'test-results');
 const needsNotifications = existsSync(join(repoRoot, 'tests', 'fake_service', 'areas', 'notifications.js'))
   ? {}
   : { skip: 'the fake service has no notifications area in this tree' };
 
-let site;
-let chrome;
-let service;
+const suite = useInterfaceSuite();
+const openInterface = (options) => suite.openInterface(options);
 
-before(async () => {
-  await mkdir(screenshots, { recursive: true });
-  [site, chrome, service] = await Promise.all([
-    startSchemeServer({ root: distRoot, analyticsOrigin }),
-    launchBrowser(),
-    startFakeService(),
-  ]);
-});
-after(async () => {
-  await Promise.all([chrome?.close(), site?.close(), service?.close()]);
-});
-beforeEach(async () => {
-  await service.control('reset');
-});
-
-// The tracker is served from a local copy; `tracker` replaces its bytes, null refuses it.
-async function openInterface({ width = 1280, height = 800, tracker = null, bridge = {} } = {}) {
-  const page = await chrome.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  await page.setViewportSize({ width, height });
-  await page.route(`${analyticsOrigin}/**`, (route) =>
-    tracker === null
-      ? route.abort()
-      : route.fulfill({
-          status: 200,
-          contentType: 'text/javascript',
-          headers: { 'access-control-allow-origin': '*' },
-          body: tracker,
-        }),
-  );
-  const fake = await installFakeBridge(page, service, bridge);
-  await page.goto(`${site.origin}/`);
-  return { page, fake, problems };
-}
-
-async function signIn(page) {
-  await page.getByRole('button', { name: 'Sign in' }).click();
-  await page.getByRole('navigation', { name: 'Primary' }).waitFor();
+// The change's screen is up and has asked the service for that change.
+async function changeScreenOpened(page, changeId) {
+  await page.getByRole('heading', { name: 'Change', level: 1 }).waitFor();
+  for (let waited = 0; ; waited += 100) {
+    const log = await suite.service.log();
+    if (log.some((entry) => entry.method === 'GET' && entry.path === `/v1/changes/${changeId}`)) return;
+    if (waited > 20000) throw new Error(`the change ${changeId} was never requested`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
 }
 
 test('sign in, the frame, the bell, and an item that opens its change and is marked read', needsNotifications, async () => {
-  const { notices } = await service.control('notifications/add', {
+  const { notices } = await suite.service.control('notifications/add', {
     notices: [
       { title: 'Pricing page changed', companyName: 'Acme' },
       { title: 'New plan launched', kind: 'intelligence', unread: false },
@@ -78,12 +41,13 @@ test('sign in, the frame, the bell, and an item that opens its change and is mar
   const panel = page.getByRole('region', { name: 'Notifications' });
   await panel.getByText('New plan launched').waitFor();
   await panel.getByRole('button', { name: /Pricing page changed/ }).click();
-  await page.getByText(`Change ${notices[0].changeId}`).waitFor();
-  assert.equal(await page.getByRole('button', { name: 'Changes' }).getAttribute('aria-current'), 'page');
+  await changeScreenOpened(page, notices[0].changeId);
+  const primary = page.getByRole('navigation', { name: 'Primary' });
+  assert.equal(await primary.getByRole('button', { name: 'Changes' }).getAttribute('aria-current'), 'page');
   await page.getByRole('button', { name: 'Notifications, 1 unread' }).waitFor();
-  const { notices: stored } = await service.control('notifications/list');
+  const { notices: stored } = await suite.service.control('notifications/list');
   assert.equal(stored.find((n) => n.id === notices[0].id).unread, false);
-  const log = await service.log();
+  const log = await suite.service.log();
   const read = log.find((entry) => entry.method === 'POST' && entry.path === `/v1/notifications/${notices[0].id}/read`);
   assert.ok(read, 'the read request reached the service');
   assert.equal(read.headers.authorization, `Bearer ${fake.state.token}`);
@@ -93,7 +57,7 @@ test('sign in, the frame, the bell, and an item that opens its change and is mar
 });
 
 test('a banner click event opens the change while signed in', needsNotifications, async () => {
-  const { notices } = await service.control('notifications/add', { notice: { title: 'From a banner' } });
+  const { notices } = await suite.service.control('notifications/add', { notice: { title: 'From a banner' } });
   const { page, fake } = await openInterface({ bridge: { state: { signedIn: false } } });
   await signIn(page);
   await page.waitForFunction(() => window.__quorvaneHarnessEmit('probe', null) === 0);
@@ -102,7 +66,7 @@ test('a banner click event opens the change while signed in', needsNotifications
     notificationId: notices[0].id.toUpperCase(),
   });
   assert.equal(delivered, 1);
-  await page.getByText(`Change ${notices[0].changeId}`).waitFor();
+  await changeScreenOpened(page, notices[0].changeId);
   await page.getByRole('button', { name: 'Notifications' }).waitFor();
   await page.close();
 });

@@ -1,5 +1,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { resetClientState, setApiBase, setNativeSender, setTokenGetter } from '../api/client';
+import { resetClientState } from '../api/client';
+import { setNativeSender, setTokenGetter } from '../api/send-request';
+import { setApiBase } from '../api/session';
 import { reply } from '../test-support/fake-native';
 import { forgetSentEvent, queuedEventCount, track } from './track';
 
@@ -27,7 +29,7 @@ describe('track', () => {
     const calls = installTracker();
     setTokenGetter(async () => null);
     setNativeSender(async () => reply(200, {}, { workspaceId: 'A1B2C3D4-0000-4000-8000-00000000000A' }));
-    const { sendRequest } = await import('../api/client');
+    const { sendRequest } = await import('../api/send-request');
     await sendRequest('https://api.example.test/v1/x');
     track('change_viewed', { eventId: 'Change_Viewed:ABC', action: 'view_change', outcome: 'viewed' });
     expect(calls).toHaveLength(1);

@@ -1,4 +1,4 @@
-import { currentWorkspaceId, getApiBase } from '../api/client';
+import { currentWorkspaceId, getApiBase } from '../api/session';
 import { isUuidText } from '../api/uuid';
 
 export interface TrackDetails {

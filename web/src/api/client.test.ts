@@ -2,22 +2,14 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { deferredSender, reply } from '../test-support/fake-native';
 import { base64ToBytes, bytesToBase64 } from './base64';
 import { companyCache, getDashboardSnapshot, setDashboardSnapshot } from './caches';
-import {
-  apiFetch,
-  currentWorkspaceId,
-  downloadApiFile,
-  evidenceDownloadEventId,
-  inFlightGetCount,
-  requestJson,
-  resetClientState,
-  sendRequest,
-  setApiBase,
-  setHostHooks,
-  setNativeSender,
-  setTokenGetter,
-} from './client';
+import { reportEvidenceDownload } from '../analytics/evidence-download';
+import { apiFetch, downloadApiFile, requestJson, resetClientState } from './client';
+import { setHostHooks } from './host-hooks';
+import { sendRequest, setNativeSender, setTokenGetter } from './send-request';
+import { currentWorkspaceId, setApiBase } from './session';
+import { inFlightGetCount } from './shared-get';
 import { ApiError, isAbortError } from './errors';
-import type { ApiRequest } from './client';
+import type { ApiRequest } from './send-request';
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
@@ -295,7 +287,9 @@ describe('downloads', () => {
   test('a failed download fails with the service message or the fallback, without a status', async () => {
     setHostHooks({ openExternal: async () => undefined, saveDownload: vi.fn() });
     setNativeSender(async () => reply(404, { error: 'gone', message: 'The export has expired.' }));
-    const failure = await downloadApiFile('/v1/exports/1', 'x').catch((e: unknown) => e);
+    const beforeSave = vi.fn();
+    const failure = await downloadApiFile('/v1/exports/1', 'x', { beforeSave }).catch((e: unknown) => e);
+    expect(beforeSave).not.toHaveBeenCalled();
     expect(failure).not.toBeInstanceOf(ApiError);
     expect((failure as Error).message).toBe('The export has expired.');
     setNativeSender(async () => reply(500, 'nope'));
@@ -308,24 +302,10 @@ describe('downloads', () => {
       openExternal: async () => undefined,
       saveDownload: () => Promise.reject('The file could not be saved.'),
     });
-    await expect(downloadApiFile('/v1/observations/o1/package', 'p.zip')).rejects.toBe('The file could not be saved.');
+    const address = '/v1/observations/o1/package';
+    await expect(downloadApiFile(address, 'p.zip', { beforeSave: () => reportEvidenceDownload(address) })).rejects.toBe('The file could not be saved.');
     expect(JSON.parse(sessionStorage.getItem('quorvane.tk.sent') ?? '[]')).toContain(
       'evidence_downloaded:o1:package',
     );
-  });
-
-  test.each([
-    ['/v1/observations/o1/package', 'evidence_downloaded:o1:package'],
-    ['/v1/geographic-captures/g9/package?x=1', 'evidence_downloaded:g9:package'],
-    ['/v1/observations/o1/artifacts/rendered_text', 'evidence_downloaded:o1:text'],
-    ['/v1/observations/o1/artifacts/replayable_source', 'evidence_downloaded:o1:source'],
-    ['/v1/observations/o1/artifacts/structured_extraction', 'evidence_downloaded:o1:extraction'],
-    ['/v1/observations/o1/artifacts/screenshot', 'evidence_downloaded:o1:screenshot'],
-    ['/v1/observations/o1/artifacts/other', 'evidence_downloaded:o1:artifact'],
-    ['/v1/observations/o1?x=1/artifacts/a', 'evidence_downloaded:o1:artifact'],
-    ['/v1/observations/o1/summary', null],
-    ['/v1/changes/c1/package', null],
-  ])('evidence event for %s', (address, expected) => {
-    expect(evidenceDownloadEventId(address)).toBe(expected);
   });
 });

@@ -1,5 +1,5 @@
 import { invoke } from '../bridge';
-import type { ApiRequest, NativeApiResponse } from './client';
+import type { ApiRequest, NativeApiResponse } from './send-request';
 
 export interface DesktopConfig {
   apiBaseUrl: string | null;

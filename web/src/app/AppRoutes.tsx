@@ -1,6 +1,15 @@
 import type { ComponentChildren, VNode } from 'preact';
+import { ChangeDetailScreen } from '../changes/ChangeDetailScreen';
+import { ChangesScreen } from '../changes/ChangesScreen';
+import { CompanyChangesScreen } from '../changes/CompanyChangesScreen';
+import { IntelligenceScreen } from '../changes/IntelligenceScreen';
+import { CompaniesScreen } from '../companies/CompaniesScreen';
+import { CompanyScreen } from '../companies/CompanyScreen';
+import { MonitoringActivityScreen } from '../monitoring/MonitoringActivityScreen';
 import { AppFrame } from './AppFrame';
-import { parseAppPath, sectionPath, type ParsedPath } from './paths';
+import { MonitoredPagesScreen } from '../monitoring/MonitoredPagesScreen';
+import { ReportsScreen } from '../reports/ReportsScreen';
+import { changePath, companyChangesPath, companyPath, parseAppPath, sectionPath, type ParsedPath } from './paths';
 import { UnavailableScreen } from './UnavailableScreen';
 
 export interface AppRoutesProps {
@@ -11,31 +20,62 @@ export interface AppRoutesProps {
   settingsScreen: (query: string) => VNode;
 }
 
-function screenFor(parsed: ParsedPath, query: string, settingsScreen: (query: string) => VNode): VNode {
+function screenFor(
+  parsed: ParsedPath,
+  query: string,
+  settingsScreen: (query: string) => VNode,
+  navigate: (path: string) => void,
+): VNode {
+  const openChange = (changeId: string) => navigate(changePath(changeId));
   if (parsed.section === 'changes' && parsed.changeId !== undefined)
-    return <UnavailableScreen title="Change">Change {parsed.changeId}</UnavailableScreen>;
-  if (parsed.section === 'changes') return <UnavailableScreen title="Changes" />;
-  if (parsed.companyId !== undefined && parsed.companyChanges)
-    return <UnavailableScreen title="Company changes">Company {parsed.companyId}</UnavailableScreen>;
-  if (parsed.companyId !== undefined)
-    return <UnavailableScreen title="Company">Company {parsed.companyId}</UnavailableScreen>;
+    return (
+      <ChangeDetailScreen
+        changeId={parsed.changeId}
+        onChanges={() => navigate('/changes')}
+        onOpenCompany={(companyId) => navigate(companyPath(companyId))}
+      />
+    );
+  if (parsed.section === 'changes') return <ChangesScreen onOpenChange={openChange} />;
+  if (parsed.companyId !== undefined && parsed.companyChanges) {
+    const companyId = parsed.companyId;
+    return (
+      <CompanyChangesScreen companyId={companyId} onCompany={() => navigate(companyPath(companyId))} onOpenChange={openChange} />
+    );
+  }
+  if (parsed.companyId !== undefined) {
+    const companyId = parsed.companyId;
+    return (
+      <CompanyScreen
+        companyId={companyId}
+        onCompanies={() => navigate('/companies')}
+        onOpenChange={openChange}
+        onCompanyChanges={() => navigate(companyChangesPath(companyId))}
+      />
+    );
+  }
   if (parsed.watchlistId !== undefined)
     return <UnavailableScreen title="Watchlist">Watchlist {parsed.watchlistId}</UnavailableScreen>;
   switch (parsed.section) {
     case 'intelligence':
-      return <UnavailableScreen title="Intelligence" />;
+      return <IntelligenceScreen onOpenChange={openChange} />;
     case 'dashboard':
       return <UnavailableScreen title="Dashboard" />;
     case 'companies':
-      return <UnavailableScreen title="Companies" />;
+      return <CompaniesScreen onOpenCompany={(companyId) => navigate(companyPath(companyId))} />;
     case 'watchlists':
       return <UnavailableScreen title="Watchlists" />;
     case 'pages':
-      return <UnavailableScreen title="Monitored Pages" />;
+      return <MonitoredPagesScreen onOpenChange={(changeId) => navigate(changePath(changeId))} />;
     case 'activity':
-      return <UnavailableScreen title="Monitoring Activity" />;
+      return <MonitoringActivityScreen onOpenChange={(id) => navigate(changePath(id))} />;
     case 'reports':
-      return <UnavailableScreen title="Reports" />;
+      return (
+        <ReportsScreen
+          search={query}
+          onOpenChange={openChange}
+          onSearchChange={(search) => navigate(search ? `/reports?${search}` : '/reports')}
+        />
+      );
     case 'settings':
       return settingsScreen(query);
     case 'help':
@@ -57,7 +97,7 @@ export function AppRoutes({ path, query, navigate, accountSlot, settingsScreen }
       onSection={(section) => navigate(sectionPath(section))}
       accountSlot={accountSlot}
       onOpen={navigate}
-      screen={screenFor(parsed, query, settingsScreen)}
+      screen={screenFor(parsed, query, settingsScreen, navigate)}
     />
   );
 }

@@ -1,6 +1,8 @@
 import { render } from 'preact';
 import { track } from '../analytics/track';
-import { setApiBase, setHostHooks, setNativeSender, setTokenGetter } from '../api/client';
+import { setHostHooks } from '../api/host-hooks';
+import { setNativeSender, setTokenGetter } from '../api/send-request';
+import { setApiBase } from '../api/session';
 import {
   getAccessToken,
   getDesktopConfig,

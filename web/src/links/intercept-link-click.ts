@@ -1,4 +1,4 @@
-import { getHostHooks } from '../api/client';
+import { getHostHooks } from '../api/host-hooks';
 import { classifyLink } from './classify-link';
 import { navigateInApp } from './navigator';
 

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { setHostHooks } from '../api/client';
+import { setHostHooks } from '../api/host-hooks';
 import { classifyLink } from './classify-link';
 import { interceptLinkClick } from './intercept-link-click';
 import { setInAppNavigator } from './navigator';

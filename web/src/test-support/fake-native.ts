@@ -1,5 +1,5 @@
 import { vi } from 'vitest';
-import type { ApiRequest, NativeApiResponse } from '../api/client';
+import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import type { EventHandler } from '../bridge';
 
 export function reply(status: number, body: unknown = undefined, extra: Partial<NativeApiResponse> = {}): NativeApiResponse {

@@ -1,0 +1,32 @@
+import * as v from 'valibot';
+import { isUuidText } from '../api/uuid';
+
+export const uuidText = v.custom<string>(isUuidText, 'Expected UUID text.');
+
+export const companySchema = v.object({
+  id: uuidText,
+  name: v.string(),
+  // Absent reads as null: the company is active.
+  archivedAt: v.optional(v.nullable(v.string()), null),
+  createdAt: v.string(),
+  updatedAt: v.string(),
+});
+
+const canManage = v.optional(v.boolean(), false);
+
+export const companyListSchema = v.object({ companies: v.array(companySchema), canManage });
+export const companyReplySchema = v.object({ company: companySchema });
+export const companyWithAccessSchema = v.object({ company: companySchema, canManage });
+
+export const domainSchema = v.object({ host: v.string(), associatedAt: v.string() });
+export const domainListSchema = v.object({ domains: v.array(domainSchema) });
+export const domainReplySchema = v.object({ domain: domainSchema });
+
+export type Company = v.InferOutput<typeof companySchema>;
+export type CompanyList = v.InferOutput<typeof companyListSchema>;
+export type CompanyWithAccess = v.InferOutput<typeof companyWithAccessSchema>;
+export type Domain = v.InferOutput<typeof domainSchema>;
+
+export type MonitorAction = 'pause' | 'resume' | 'archive' | 'restore' | 'correct-url' | 'replace';
+export type LifecycleAction = Extract<MonitorAction, 'pause' | 'resume' | 'archive' | 'restore'>;
+export type RetargetAction = Extract<MonitorAction, 'correct-url' | 'replace'>;
