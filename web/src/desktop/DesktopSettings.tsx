@@ -1,5 +1,6 @@
 import type { ComponentChildren } from 'preact';
 import { useId } from 'preact/hooks';
+import { NotificationsTab } from '../preferences/NotificationsTab';
 import { settingsTabFromQuery, settingsTabs, type SettingsTab } from './native-text';
 
 export function AutomaticSignInCheckbox(props: {
@@ -176,7 +177,7 @@ export function DesktopSettings(props: DesktopSettingsProps) {
       content = <NotInThisBuild title="Usage & Limits" />;
       break;
     case 'notifications':
-      content = <NotInThisBuild title="Notifications" />;
+      content = <NotificationsTab />;
       break;
   }
   return (
