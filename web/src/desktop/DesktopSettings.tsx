@@ -1,5 +1,7 @@
 import type { ComponentChildren } from 'preact';
 import { useId } from 'preact/hooks';
+import { BillingSettings } from '../billing/BillingSettings';
+import { UsagePanel } from '../billing/UsagePanel';
 import { settingsTabFromQuery, settingsTabs, type SettingsTab } from './native-text';
 
 export function AutomaticSignInCheckbox(props: {
@@ -170,10 +172,10 @@ export function DesktopSettings(props: DesktopSettingsProps) {
       );
       break;
     case 'billing':
-      content = <NotInThisBuild title="Billing & Subscription" />;
+      content = <BillingSettings />;
       break;
     case 'usage':
-      content = <NotInThisBuild title="Usage & Limits" />;
+      content = <UsagePanel />;
       break;
     case 'notifications':
       content = <NotInThisBuild title="Notifications" />;
