@@ -38,11 +38,11 @@ describe('useVisibleInterval', () => {
     render(<Probe load={load} />);
     await settleMicrotasks();
     expect(calls).toHaveLength(1);
-    await act(async () => vi.advanceTimersByTime(15000));
+    await act(async () => void vi.advanceTimersByTime(15000));
     expect(calls).toHaveLength(1);
     calls[0].settle();
     await settleMicrotasks();
-    await act(async () => vi.advanceTimersByTime(5000));
+    await act(async () => void vi.advanceTimersByTime(5000));
     expect(calls).toHaveLength(2);
     expect(calls[1].signal).toBe(calls[0].signal);
   });
@@ -54,10 +54,10 @@ describe('useVisibleInterval', () => {
     calls[0].settle();
     await settleMicrotasks();
     visibility = 'hidden';
-    await act(async () => vi.advanceTimersByTime(60000));
+    await act(async () => void vi.advanceTimersByTime(60000));
     expect(calls).toHaveLength(1);
     visibility = 'visible';
-    await act(async () => vi.advanceTimersByTime(5000));
+    await act(async () => void vi.advanceTimersByTime(5000));
     expect(calls).toHaveLength(2);
   });
 
@@ -65,7 +65,7 @@ describe('useVisibleInterval', () => {
     const { load, calls } = controlledLoads();
     const view = render(<Probe load={load} restartKey="a" />);
     await settleMicrotasks();
-    await act(async () => vi.advanceTimersByTime(3000));
+    await act(async () => void vi.advanceTimersByTime(3000));
     act(() => restartFromProbe());
     await settleMicrotasks();
     expect(calls).toHaveLength(2);
@@ -73,9 +73,9 @@ describe('useVisibleInterval', () => {
     calls[1].settle();
     await settleMicrotasks();
     // The timer started over at the restart: 3 s after it there is no tick yet.
-    await act(async () => vi.advanceTimersByTime(3000));
+    await act(async () => void vi.advanceTimersByTime(3000));
     expect(calls).toHaveLength(2);
-    await act(async () => vi.advanceTimersByTime(2000));
+    await act(async () => void vi.advanceTimersByTime(2000));
     expect(calls).toHaveLength(3);
 
     view.rerender(<Probe load={load} restartKey="b" />);
@@ -93,7 +93,7 @@ describe('useVisibleInterval', () => {
     await settleMicrotasks();
     calls[0].settle();
     await settleMicrotasks();
-    await act(async () => vi.advanceTimersByTime(10000));
+    await act(async () => void vi.advanceTimersByTime(10000));
     expect(calls).toHaveLength(2);
   });
 
@@ -104,14 +104,14 @@ describe('useVisibleInterval', () => {
     view.rerender(<Probe load={load} active={false} />);
     expect(calls[0].signal.aborted).toBe(true);
     act(() => restartFromProbe());
-    await act(async () => vi.advanceTimersByTime(20000));
+    await act(async () => void vi.advanceTimersByTime(20000));
     expect(calls).toHaveLength(1);
     view.rerender(<Probe load={load} active />);
     await settleMicrotasks();
     expect(calls).toHaveLength(2);
     act(() => view.unmount());
     expect(calls[1].signal.aborted).toBe(true);
-    await act(async () => vi.advanceTimersByTime(20000));
+    await act(async () => void vi.advanceTimersByTime(20000));
     expect(calls).toHaveLength(2);
   });
 });

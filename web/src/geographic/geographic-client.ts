@@ -1,0 +1,88 @@
+import * as v from 'valibot';
+import { apiFetch } from '../api/client';
+import { ApiError } from '../api/errors';
+import type { ServiceResponse } from '../api/response';
+import {
+  geographicPanelDataSchema,
+  geographicQuotaSchema,
+  type GeographicPanelData,
+  type GeographicQuota,
+} from './geographic-records';
+
+function jsonOf(response: ServiceResponse): unknown {
+  try {
+    return response.json();
+  } catch {
+    return undefined;
+  }
+}
+
+function textMessage(body: unknown): string | null {
+  const message = (body as { message?: unknown } | null | undefined)?.message;
+  return typeof message === 'string' && message !== '' ? message : null;
+}
+
+// Loads throw on any failure; the screens show their own sentence for it.
+async function getValidated<T>(path: string, schema: v.GenericSchema<unknown, T>, signal?: AbortSignal): Promise<T> {
+  const response = await apiFetch(path, { signal });
+  if (!response.ok) throw new ApiError('Not loaded.', response.status);
+  return v.parse(schema, jsonOf(response));
+}
+
+export function loadGeographicPanel(monitorId: string, signal: AbortSignal): Promise<GeographicPanelData> {
+  return getValidated(
+    `/v1/geographic-captures?monitorId=${encodeURIComponent(monitorId)}`,
+    geographicPanelDataSchema,
+    signal,
+  );
+}
+
+export function loadGeographicStatus(signal: AbortSignal): Promise<GeographicQuota> {
+  return getValidated('/v1/geographic-captures/status', geographicQuotaSchema, signal);
+}
+
+// A changing request: a non-2xx reply fails with the service's message or the fallback; any 2xx
+// succeeds, also with an empty or non-JSON body (a 204 to a DELETE is normal), and gives the
+// reply's message when it has one.
+async function change(path: string, method: string, body: unknown, fallback: string): Promise<string | null> {
+  const response = await apiFetch(path, {
+    method,
+    headers: body === undefined ? undefined : { 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const reply = jsonOf(response);
+  if (!response.ok) throw new ApiError(textMessage(reply) ?? fallback, response.status);
+  return textMessage(reply);
+}
+
+export const queueFallback = 'Geographic Capture could not be queued.';
+
+export function queueGeographicCapture(monitorId: string, country: string): Promise<string | null> {
+  return change('/v1/geographic-captures', 'POST', { monitorId, country }, queueFallback);
+}
+
+export function saveGeographicSchedule(
+  schedule: { monitorId: string; country: string; intervalMs: number | null; enabled: boolean },
+  fallback: string,
+): Promise<string | null> {
+  return change('/v1/geographic-schedules', 'PUT', schedule, fallback);
+}
+
+export function removeGeographicSchedule(scheduleId: string, monitorId: string): Promise<string | null> {
+  return change(
+    `/v1/geographic-schedules/${encodeURIComponent(scheduleId)}?monitorId=${encodeURIComponent(monitorId)}`,
+    'DELETE',
+    undefined,
+    'Geographic schedule could not be removed.',
+  );
+}
+
+export const geographicArtifacts = [
+  { label: 'Rendered text', kind: 'rendered_text', extension: 'txt' },
+  { label: 'HTML source', kind: 'replayable_source', extension: 'html' },
+  { label: 'Extraction', kind: 'structured_extraction', extension: 'json' },
+] as const;
+
+export function geographicArtifactPath(jobId: string, kind: string): string {
+  return `/v1/geographic-captures/${encodeURIComponent(jobId)}/artifacts/${kind}`;
+}
