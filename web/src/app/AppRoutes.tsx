@@ -1,6 +1,7 @@
 import type { ComponentChildren, VNode } from 'preact';
+import { DashboardScreen } from '../dashboard/DashboardScreen';
 import { AppFrame } from './AppFrame';
-import { parseAppPath, sectionPath, type ParsedPath } from './paths';
+import { changePath, parseAppPath, sectionPath, type ParsedPath } from './paths';
 import { UnavailableScreen } from './UnavailableScreen';
 
 export interface AppRoutesProps {
@@ -11,7 +12,22 @@ export interface AppRoutesProps {
   settingsScreen: (query: string) => VNode;
 }
 
-function screenFor(parsed: ParsedPath, query: string, settingsScreen: (query: string) => VNode): VNode {
+function dashboard(navigate: (path: string) => void): VNode {
+  return (
+    <DashboardScreen
+      onOpenChange={(changeId) => navigate(changePath(changeId))}
+      onChoosePlan={() => navigate('/settings?tab=billing')}
+      onUsage={() => navigate('/settings?tab=usage')}
+    />
+  );
+}
+
+function screenFor(
+  parsed: ParsedPath,
+  query: string,
+  settingsScreen: (query: string) => VNode,
+  navigate: (path: string) => void,
+): VNode {
   if (parsed.section === 'changes' && parsed.changeId !== undefined)
     return <UnavailableScreen title="Change">Change {parsed.changeId}</UnavailableScreen>;
   if (parsed.section === 'changes') return <UnavailableScreen title="Changes" />;
@@ -25,7 +41,7 @@ function screenFor(parsed: ParsedPath, query: string, settingsScreen: (query: st
     case 'intelligence':
       return <UnavailableScreen title="Intelligence" />;
     case 'dashboard':
-      return <UnavailableScreen title="Dashboard" />;
+      return dashboard(navigate);
     case 'companies':
       return <UnavailableScreen title="Companies" />;
     case 'watchlists':
@@ -45,7 +61,7 @@ function screenFor(parsed: ParsedPath, query: string, settingsScreen: (query: st
         </UnavailableScreen>
       );
     default:
-      return <UnavailableScreen title="Dashboard" />;
+      return dashboard(navigate);
   }
 }
 
@@ -57,7 +73,7 @@ export function AppRoutes({ path, query, navigate, accountSlot, settingsScreen }
       onSection={(section) => navigate(sectionPath(section))}
       accountSlot={accountSlot}
       onOpen={navigate}
-      screen={screenFor(parsed, query, settingsScreen)}
+      screen={screenFor(parsed, query, settingsScreen, navigate)}
     />
   );
 }
