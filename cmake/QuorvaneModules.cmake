@@ -1,16 +1,5 @@
-# Adds each direct subfolder of dir that has a CMakeLists.txt, so a new module needs no edit here.
-function(quorvane_add_children dir)
-  file(GLOB children LIST_DIRECTORIES true ${dir}/*)
-  list(SORT children)
-  foreach(child ${children})
-    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
-      add_subdirectory(${child})
-    endif()
-  endforeach()
-endfunction()
-
-# quorvane_test(NAME SOURCES a.cpp ... LIBS lib ... [LABELS unit|concurrency|integration ...]
-#               [WRAPPER cmd ...] [ENV VAR=value ...])
+# quorvane_test(NAME SOURCES a.cpp ... LIBS lib ... [LABELS unit|concurrency|session ...]
+#               [WRAPPER cmd ...] [ENV VAR=value ...] [TIMEOUT seconds])
 # One GoogleTest executable registered with CTest as one test.
 # Label "concurrency" also runs under ThreadSanitizer; "session" needs Xvfb and a D-Bus session
 # (the test is started through scripts/session-run).
@@ -34,21 +23,9 @@ function(quorvane_test name)
     ENVIRONMENT "QUORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVANE_TESTDATA_DIR=${CMAKE_SOURCE_DIR}/../shared/testdata;${T_ENV}")
 endfunction()
 
-# quorvane_platform_library(name sources...): a platform module, linked into every program library.
+# quorvane_platform_library(name sources...): a static library whose headers are included by
+# their path from the repository root. Each module links its own dependencies.
 function(quorvane_platform_library name)
   add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  set_property(GLOBAL APPEND PROPERTY QUORVANE_PLATFORM_LIBS ${name})
-endfunction()
-
-# In a test folder: every *_test.cpp directly in it becomes one unit test linked to LIBS, and each
-# subfolder with a CMakeLists.txt is added (for tests that need labels or several sources).
-function(quorvane_test_folder)
-  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
-  quorvane_add_children(${CMAKE_CURRENT_SOURCE_DIR})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  foreach(source ${tests})
-    get_filename_component(name ${source} NAME_WE)
-    quorvane_test(${name} SOURCES ${source} LIBS ${F_LIBS})
-  endforeach()
 endfunction()

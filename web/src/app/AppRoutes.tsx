@@ -1,6 +1,7 @@
 import type { ComponentChildren, VNode } from 'preact';
 import { DashboardScreen } from '../dashboard/DashboardScreen';
 import { AppFrame } from './AppFrame';
+import { ReportsScreen } from '../reports/ReportsScreen';
 import { changePath, parseAppPath, sectionPath, type ParsedPath } from './paths';
 import { UnavailableScreen } from './UnavailableScreen';
 
@@ -51,7 +52,13 @@ function screenFor(
     case 'activity':
       return <UnavailableScreen title="Monitoring Activity" />;
     case 'reports':
-      return <UnavailableScreen title="Reports" />;
+      return (
+        <ReportsScreen
+          search={query}
+          onOpenChange={(changeId) => navigate(changePath(changeId))}
+          onSearchChange={(search) => navigate(search ? `/reports?${search}` : '/reports')}
+        />
+      );
     case 'settings':
       return settingsScreen(query);
     case 'help':

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "src/shell/command_table.h"
+#include "src/lib/command_table.h"
 #include "src/signin/token_cache.h"
 #include "src/signin/unix_clock.h"
 #include "tests/src/shell/dispatch/answer_box.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "src/shell/command_table.h"
+#include "src/lib/command_table.h"
 #include "src/shell/menu_bar_icon.h"
 #include "src/shell/run_events.h"
 #include "tests/src/shell/dispatch/answer_box.h"

@@ -1,4 +1,4 @@
-#include "src/shell/command_table.h"
+#include "src/lib/command_table.h"
 
 #include <cstdio>
 #include <cstdlib>

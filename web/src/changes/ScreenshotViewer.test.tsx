@@ -1,0 +1,136 @@
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { reply } from '../test-support/fake-native';
+import { ExportLinks } from './ExportLinks';
+import { ScreenshotViewer } from './ScreenshotViewer';
+import { installService, png, uuid } from './test-fixtures';
+
+const observationId = uuid(7);
+const imagePath = `/v1/observations/${observationId}/artifacts/screenshot`;
+let created: string[];
+let revoked: string[];
+
+beforeEach(() => {
+  created = [];
+  revoked = [];
+  URL.createObjectURL = vi.fn(() => {
+    created.push(`blob:${created.length}`);
+    return created[created.length - 1];
+  });
+  URL.revokeObjectURL = vi.fn((address: string) => void revoked.push(address));
+});
+// Effect clean-ups run after the next frame: let them finish before the next test starts.
+afterEach(async () => {
+  cleanup();
+  await new Promise((resolve) => setTimeout(resolve, 80));
+});
+
+function open(overrides: Partial<Parameters<typeof ScreenshotViewer>[0]> = {}) {
+  const onClose = vi.fn();
+  const view = render(
+    <ScreenshotViewer
+      pageUrl="https://northwind.example/pricing"
+      capturedAt="2026-03-04T10:00:00Z"
+      imagePath={imagePath}
+      downloadPath={`${imagePath}?download=1`}
+      downloadFilename="screenshot.png"
+      onClose={onClose}
+      {...overrides}
+    />,
+  );
+  return { onClose, ...view };
+}
+
+describe('ScreenshotViewer', () => {
+  test('shows the image in a modal at the end of the body, reports the view, and zooms from 1 to 4 by halves', async () => {
+    const service = installService([(_r, url) => (url.pathname === imagePath ? png() : undefined)]);
+    open();
+    const dialog = screen.getByRole('dialog', { name: 'https://northwind.example/pricing' });
+    expect(document.body.lastElementChild?.contains(dialog)).toBe(true);
+    const image = await screen.findByRole('img', { name: 'Screenshot of https://northwind.example/pricing' });
+    expect(image).toHaveAttribute('src', 'blob:0');
+    await waitFor(() => expect(service.events).toContainEqual(['evidence_viewed', expect.objectContaining({ event_id: `evidence_viewed:${observationId}`, action: 'view_evidence', outcome: 'viewed' })]));
+
+    const zoomIn = screen.getByRole('button', { name: 'Zoom in' });
+    const zoomOut = screen.getByRole('button', { name: 'Zoom out' });
+    expect(zoomOut).toBeDisabled();
+    expect(image.style.width).toBe('100%');
+    for (let i = 0; i < 6; i += 1) fireEvent.click(zoomIn);
+    expect(zoomIn).toBeDisabled();
+    expect(image.style.width).toBe('400%');
+    for (let i = 0; i < 6; i += 1) fireEvent.click(zoomOut);
+    expect(zoomOut).toBeDisabled();
+    expect(image.style.width).toBe('100%');
+  });
+
+  test('Escape closes it while open and does nothing once it is gone; the image address is released', async () => {
+    installService([(_r, url) => (url.pathname === imagePath ? png() : undefined)]);
+    const { onClose, unmount } = open();
+    await screen.findByRole('img');
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(onClose).toHaveBeenCalledTimes(1);
+    unmount();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    await waitFor(() => expect(revoked).toEqual(['blob:0']));
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  test('a reply that comes after closing leaves no image address behind', async () => {
+    let release: (() => void) | undefined;
+    installService([() => new Promise((resolve) => (release = () => resolve(png())))]);
+    const { unmount } = open();
+    await waitFor(() => expect(release).toBeDefined());
+    unmount();
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    release!();
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(created).toEqual(revoked);
+  });
+
+  test.each([
+    ['with a service message', reply(404, { error: 'gone', message: 'The capture expired.' }), 'The capture expired.'],
+    ['without one', reply(500, 'oops'), 'The screenshot could not be loaded.'],
+  ])('a failed image shows its alert %s', async (_label, answer, text) => {
+    installService([() => answer]);
+    open();
+    expect(await screen.findByRole('alert')).toHaveTextContent(text);
+    expect(screen.queryByText('Loading screenshot…')).toBeNull();
+  });
+
+  test('an image that is not an observation reports no view; a failed download shows its alert', async () => {
+    const service = installService([(_r, url) => (url.pathname.endsWith('/image') && url.search === '' ? png() : undefined)]);
+    open({ imagePath: '/v1/geographic-captures/c1/image', downloadPath: '/v1/geographic-captures/c1/image?download=1' });
+    await screen.findByRole('img');
+    fireEvent.click(screen.getByRole('button', { name: 'Download' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('No such thing.');
+    expect(service.events.filter(([type]) => type === 'evidence_viewed')).toEqual([]);
+  });
+
+  test('Download saves the screenshot and reports the evidence download', async () => {
+    const service = installService([(_r, url) => (url.pathname === imagePath ? png() : undefined)]);
+    open();
+    fireEvent.click(screen.getByRole('button', { name: 'Download' }));
+    await waitFor(() => expect(service.saved).toEqual([{ filename: 'screenshot.png', bodyBase64: 'iVBORw0KGgo=' }]));
+    expect(service.paths()).toContain(`${imagePath}?download=1`);
+    expect(service.events.map(([, record]) => record.event_id)).toContain(`evidence_downloaded:${observationId}:screenshot`);
+  });
+});
+
+describe('ExportLinks', () => {
+  test('each button asks for at most 100 changes in its format; a failure shows until the next click', async () => {
+    let fail = true;
+    const service = installService([
+      (_r, url) => (url.pathname === '/v1/changes/export' ? (fail ? reply(503, {}) : reply(200, 'a,b')) : undefined),
+    ]);
+    render(<ExportLinks path="/v1/changes/export" />);
+    fireEvent.click(screen.getByRole('button', { name: 'Export CSV' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('The download could not be completed.');
+    fail = false;
+    fireEvent.click(screen.getByRole('button', { name: 'Export JSON' }));
+    expect(screen.queryByRole('alert')).toBeNull();
+    await waitFor(() => expect(service.saved.map((file) => file.filename)).toEqual(['quorvane-changes.json']));
+    expect(service.paths()).toEqual(['/v1/changes/export?format=csv&limit=100', '/v1/changes/export?format=json&limit=100']);
+    expect(service.events).toEqual([]);
+  });
+});

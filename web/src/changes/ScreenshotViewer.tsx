@@ -1,0 +1,116 @@
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { downloadApiFile } from '../api/client';
+import { errorText } from '../api/errors';
+import { reportEvidenceDownload } from '../analytics/evidence-download';
+import { BodyLayer } from './body-layer';
+import { reportEvidenceViewed } from './change-analytics';
+import { observationIdOf } from './evidence-paths';
+import { formatDateTime } from './format-date-time';
+import { useFetchedImage } from './use-fetched-image';
+
+export interface ScreenshotViewerProps {
+  pageUrl: string;
+  capturedAt?: string;
+  imagePath: string;
+  downloadPath: string;
+  downloadFilename: string;
+  onClose: () => void;
+}
+
+const minZoom = 1;
+const maxZoom = 4;
+const zoomStep = 0.5;
+const loadFailure = 'The screenshot could not be loaded.';
+// The viewer renders in a root of its own, where generated ids could repeat the page's.
+let viewerCount = 0;
+
+function ViewerWindow(props: ScreenshotViewerProps) {
+  const [titleId] = useState(() => `screenshot-viewer-${++viewerCount}`);
+  const [zoom, setZoom] = useState(minZoom);
+  const [downloadError, setDownloadError] = useState<string | null>(null);
+  const image = useFetchedImage(props.imagePath, loadFailure);
+  const [broken, setBroken] = useState(false);
+  const dialog = useRef<HTMLDivElement>(null);
+  const picture = useRef<HTMLImageElement>(null);
+  const onClose = useRef(props.onClose);
+  onClose.current = props.onClose;
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') onClose.current();
+    };
+    window.addEventListener('keydown', onKey);
+    dialog.current?.focus();
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
+  useEffect(() => {
+    setBroken(false);
+    const observationId = observationIdOf(props.imagePath);
+    if (image.address && observationId) reportEvidenceViewed(observationId);
+  }, [image.address, props.imagePath]);
+
+  // A computed width goes through the style API: the page's policy refuses style attributes.
+  useLayoutEffect(() => {
+    if (picture.current) picture.current.style.width = `${zoom * 100}%`;
+  });
+
+  const download = () => {
+    setDownloadError(null);
+    const { downloadPath, downloadFilename } = props;
+    downloadApiFile(downloadPath, downloadFilename, { beforeSave: () => reportEvidenceDownload(downloadPath) }).catch(
+      (failure: unknown) => setDownloadError(errorText(failure, 'The screenshot could not be downloaded.')),
+    );
+  };
+  const failure = image.error ?? (broken ? loadFailure : null);
+
+  return (
+    <div class="screenshot-viewer" role="dialog" aria-modal="true" aria-labelledby={titleId} tabIndex={-1} ref={dialog}>
+      <div class="viewer-bar">
+        <strong id={titleId} class="viewer-address">
+          {props.pageUrl}
+        </strong>
+        {props.capturedAt !== undefined && <span class="viewer-time">{formatDateTime(props.capturedAt)}</span>}
+        <span class="viewer-actions">
+          <button type="button" class="quiet-button" disabled={zoom <= minZoom} onClick={() => setZoom((z) => Math.max(minZoom, z - zoomStep))}>
+            Zoom out
+          </button>
+          <button type="button" class="quiet-button" disabled={zoom >= maxZoom} onClick={() => setZoom((z) => Math.min(maxZoom, z + zoomStep))}>
+            Zoom in
+          </button>
+          <button type="button" class="quiet-button" onClick={download}>
+            Download
+          </button>
+          <button type="button" class="quiet-button" onClick={() => props.onClose()}>
+            Close
+          </button>
+        </span>
+      </div>
+      {downloadError && (
+        <p class="viewer-error" role="alert">
+          {downloadError}
+        </p>
+      )}
+      <div class="viewer-stage">
+        {failure ? (
+          <p class="viewer-error" role="alert">
+            {failure}
+          </p>
+        ) : image.address ? (
+          <img ref={picture} src={image.address} alt={`Screenshot of ${props.pageUrl}`} onError={() => setBroken(true)} />
+        ) : (
+          <p class="viewer-loading">Loading screenshot…</p>
+        )}
+      </div>
+    </div>
+  );
+}
+
+// A modal over the whole window; zoom starts at 1 each time it opens.
+export function ScreenshotViewer(props: ScreenshotViewerProps) {
+  return (
+    <BodyLayer>
+      <ViewerWindow {...props} />
+    </BodyLayer>
+  );
+}

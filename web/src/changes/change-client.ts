@@ -1,0 +1,48 @@
+import * as v from 'valibot';
+import { requestJson } from '../api/client';
+import {
+  changeDetailReplySchema,
+  changeFeedSchema,
+  intelligenceFeedSchema,
+  type ChangeDetail,
+  type ChangeFeed,
+  type IntelligenceFeed,
+} from './change-records';
+
+// Requests of the change lists, one change and the intelligence feed; every reply is validated.
+
+const listFallback = 'Changes could not be loaded.';
+const encode = encodeURIComponent;
+
+async function feed(address: string, signal?: AbortSignal): Promise<ChangeFeed> {
+  return v.parse(changeFeedSchema, await requestJson(address, { signal }, listFallback));
+}
+
+export function listWorkspaceChanges(limit: number, signal?: AbortSignal): Promise<ChangeFeed> {
+  return feed(`/v1/changes?limit=${limit}`, signal);
+}
+
+export function listCompanyChanges(companyId: string, limit: number, signal?: AbortSignal): Promise<ChangeFeed> {
+  return feed(`/v1/companies/${encode(companyId)}/changes?limit=${limit}`, signal);
+}
+
+export function listPageChanges(
+  companyId: string,
+  host: string,
+  page: string,
+  limit: number,
+  signal?: AbortSignal,
+): Promise<ChangeFeed> {
+  return feed(`/v1/companies/${encode(companyId)}/domains/${encode(host)}/changes?page=${encode(page)}&limit=${limit}`, signal);
+}
+
+export async function getChange(changeId: string, signal?: AbortSignal): Promise<ChangeDetail> {
+  const body = await requestJson(`/v1/changes/${encode(changeId)}`, { signal }, 'The change could not be loaded.');
+  return v.parse(changeDetailReplySchema, body).change;
+}
+
+export async function listIntelligence(limit: number, signal?: AbortSignal): Promise<IntelligenceFeed> {
+  const options = { headers: { accept: 'application/json' }, signal };
+  const body = await requestJson(`/v1/intelligence?limit=${limit}`, options, 'Intelligence could not be loaded.');
+  return v.parse(intelligenceFeedSchema, body);
+}

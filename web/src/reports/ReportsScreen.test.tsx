@@ -1,0 +1,319 @@
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { resetClientState } from '../api/client';
+import { setHostHooks } from '../api/host-hooks';
+import { OrganizationKeyContext } from '../api/organization-key';
+import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
+import { setApiBase } from '../api/session';
+import { reply } from '../test-support/fake-native';
+import { reportRecord, runRecord, scheduleRecord, uuid } from './report-fixtures';
+import { ReportsScreen } from './ReportsScreen';
+
+type Answer = (request: ApiRequest, url: URL) => NativeApiResponse | Promise<NativeApiResponse> | undefined;
+
+let requests: ApiRequest[];
+let answer: Answer;
+let saved: string[];
+
+const defaults = (request: ApiRequest, url: URL): NativeApiResponse => {
+  if (url.pathname === '/v1/companies')
+    return reply(200, { companies: [{ id: uuid(900), name: 'Northwind', createdAt: 'x', updatedAt: 'x' }] });
+  if (url.pathname === '/v1/reports') return reply(200, reportRecord());
+  if (url.pathname === '/v1/report-schedules' && request.method === 'GET')
+    return reply(200, { schedules: [], canManage: true, digestMembers: [] });
+  if (url.pathname === '/v1/report-runs') return reply(200, { runs: [] });
+  return reply(404, { error: 'not_found', message: 'No such thing.' });
+};
+
+beforeEach(() => {
+  resetClientState();
+  requests = [];
+  saved = [];
+  answer = () => undefined;
+  setApiBase('https://api.example.test');
+  setTokenGetter(async () => 'token');
+  setHostHooks({ openExternal: async () => undefined, saveDownload: async (name) => void saved.push(name) });
+  setNativeSender(async (request) => {
+    requests.push(request);
+    const url = new URL(request.url);
+    return (await answer(request, url)) ?? defaults(request, url);
+  });
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  setHostHooks(null);
+});
+
+const reportRequests = () =>
+  requests.filter((r) => new URL(r.url).pathname === '/v1/reports').map((r) => new URL(r.url).search);
+
+function renderScreen(search = '', organization = 'org-1', onSearchChange = vi.fn()) {
+  const props = { search, onOpenChange: vi.fn(), onSearchChange };
+  const view = render(
+    <OrganizationKeyContext.Provider value={organization}>
+      <ReportsScreen {...props} />
+    </OrganizationKeyContext.Provider>,
+  );
+  // A switch of organization resets the request layer first, as the program does.
+  let shownOrganization = organization;
+  const rerender = (nextSearch: string, nextOrganization: string) => {
+    if (nextOrganization !== shownOrganization) resetClientState();
+    shownOrganization = nextOrganization;
+    view.rerender(
+      <OrganizationKeyContext.Provider value={nextOrganization}>
+        <ReportsScreen {...props} search={nextSearch} />
+      </OrganizationKeyContext.Provider>,
+    );
+  };
+  return { ...props, rerender };
+}
+
+describe('the report', () => {
+  test('loads the 7-day report, lays it out, and reloads on a preset and a company', async () => {
+    renderScreen();
+    await screen.findByRole('heading', { name: 'Monitoring report' });
+    expect(reportRequests()[0]).toMatch(/^\?offsetMinutes=-?\d+&preset=7$/);
+    expect(screen.getByText('1,234')).toBeInTheDocument();
+    expect(screen.getByRole('img', { name: 'Checks and changes by day' })).toBeInTheDocument();
+    const get = requests.find((r) => r.url.includes('/v1/reports'))!;
+    expect(get.headers).toContainEqual(['accept', 'application/json']);
+
+    fireEvent.click(screen.getByRole('button', { name: '30 days' }));
+    await waitFor(() => expect(reportRequests().at(-1)).toMatch(/&preset=30$/));
+    expect(screen.getByRole('button', { name: '30 days' })).toHaveAttribute('aria-pressed', 'true');
+    await screen.findByRole('option', { name: 'Northwind' });
+    fireEvent.change(screen.getByRole('combobox', { name: 'Company' }), { target: { value: uuid(900) } });
+    await waitFor(() => expect(reportRequests().at(-1)).toMatch(new RegExp(`&preset=30&companyId=${uuid(900)}$`)));
+  });
+
+  test('the default custom range is the last seven local days, west of UTC', async () => {
+    const zone = process.env.TZ;
+    process.env.TZ = 'America/Los_Angeles';
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date('2026-03-05T06:30:00Z')); // 22:30 on March 4 in Los Angeles
+    try {
+      renderScreen();
+      fireEvent.click(screen.getByRole('button', { name: 'Custom' }));
+      await waitFor(() =>
+        expect(reportRequests().at(-1)).toBe('?offsetMinutes=480&from=2026-02-26&to=2026-03-04'),
+      );
+      expect(screen.getByLabelText('From')).toHaveValue('2026-02-26');
+    } finally {
+      process.env.TZ = zone;
+    }
+  });
+
+  test('a custom range that is not ready sends nothing, says so, and keeps the last report; Export does nothing', async () => {
+    renderScreen();
+    await screen.findByRole('heading', { name: 'Monitoring report' });
+    fireEvent.click(screen.getByRole('button', { name: 'Custom' }));
+    await waitFor(() => expect(reportRequests().at(-1)).toMatch(/&from=/));
+    const sent = reportRequests().length;
+    for (const [from, to] of [
+      ['2026-03-09', '2026-03-08'],
+      ['', '2026-03-08'],
+    ]) {
+      fireEvent.input(screen.getByLabelText('To'), { target: { value: to } });
+      fireEvent.input(screen.getByLabelText('From'), { target: { value: from } });
+      await screen.findByText('The start date is after the end date.');
+      expect(screen.getByRole('heading', { name: 'Monitoring report' })).toBeInTheDocument();
+    }
+    fireEvent.click(screen.getByRole('button', { name: 'Export CSV' }));
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(reportRequests()).toHaveLength(sent);
+    expect(saved).toEqual([]);
+    expect(screen.getByRole('button', { name: 'Print' })).toBeEnabled();
+  });
+
+  test.each([
+    ['a service message', () => reply(500, { error: 'boom', message: 'Reports are resting.' }), 'Reports are resting.'],
+    ['no message', () => reply(502, 'not json'), 'The report could not be loaded.'],
+    ['a reply that is not a report', () => reply(200, { periodLabel: 1 }), /./],
+  ])('a failed load with %s shows a line and keeps the previous report', async (_, failing, text) => {
+    renderScreen();
+    await screen.findByRole('heading', { name: 'Monitoring report' });
+    answer = (_request, url) => (url.pathname === '/v1/reports' ? failing() : undefined);
+    fireEvent.click(screen.getByRole('button', { name: '90 days' }));
+    const alerts = await screen.findAllByRole('alert');
+    expect(alerts.map((a) => a.textContent).join('|')).toMatch(text);
+    expect(alerts.map((a) => a.textContent)).not.toContain('Unexpected token');
+    expect(screen.getByRole('heading', { name: 'Monitoring report' })).toBeInTheDocument();
+  });
+
+  test('Export CSV downloads the shown query with the CSV format last', async () => {
+    renderScreen();
+    await screen.findByRole('heading', { name: 'Monitoring report' });
+    answer = (_request, url) => (url.searchParams.get('format') === 'csv' ? reply(200, 'a,b\n') : undefined);
+    fireEvent.click(screen.getByRole('button', { name: 'Export CSV' }));
+    await waitFor(() => expect(saved).toEqual(['quorvane-report.csv']));
+    expect(reportRequests().at(-1)).toMatch(/^\?offsetMinutes=-?\d+&preset=7&format=csv$/);
+  });
+
+  test('a switch of organization drops the report and the company filter, and a late reply of the old one is not shown', async () => {
+    const { rerender } = renderScreen();
+    await screen.findByRole('option', { name: 'Northwind' });
+    let release!: () => void;
+    answer = (_request, url) =>
+      url.searchParams.get('companyId')
+        ? new Promise((resolve) => (release = () => resolve(reply(200, reportRecord({ periodLabel: 'Old organization' })))))
+        : undefined;
+    fireEvent.change(screen.getByRole('combobox', { name: 'Company' }), { target: { value: uuid(900) } });
+    await waitFor(() => expect(reportRequests().at(-1)).toContain('companyId'));
+    answer = (_request, url) =>
+      url.pathname === '/v1/reports' ? new Promise(() => undefined) : undefined;
+    rerender('', 'org-2');
+    await screen.findByText('Loading report…');
+    expect(screen.queryByRole('heading', { name: 'Monitoring report' })).toBeNull();
+    expect(reportRequests().at(-1)).not.toContain('companyId');
+    await act(async () => release());
+    expect(screen.queryByText(/Old organization/)).toBeNull();
+  });
+});
+
+describe('scheduled reports', () => {
+  test('a new schedule sends the nine keys in order, then reloads and says so', async () => {
+    renderScreen();
+    const name = await screen.findByRole('textbox', { name: 'Name' });
+    fireEvent.input(name, { target: { value: 'Board pack' } });
+    fireEvent.click(screen.getByRole('checkbox', { name: 'All companies' }));
+    answer = (request) =>
+      request.method === 'POST' ? reply(201, scheduleRecord(1, JSON.parse(request.body!))) : undefined;
+    fireEvent.click(screen.getByRole('button', { name: 'Create schedule' }));
+    await screen.findByText('Schedule created.');
+    const post = requests.find((r) => r.method === 'POST')!;
+    expect(new URL(post.url).pathname).toBe('/v1/report-schedules');
+    expect(post.headers).toEqual(expect.arrayContaining([['content-type', 'application/json'], ['accept', 'application/json']]));
+    const body = JSON.parse(post.body!);
+    expect(Object.keys(body)).toEqual([
+      'name',
+      'frequency',
+      'timeZone',
+      'companyIds',
+      'sections',
+      'enabled',
+      'emailEnabled',
+      'emailMode',
+      'emailRecipientIds',
+    ]);
+    expect(body).toMatchObject({ name: 'Board pack', companyIds: [uuid(900)], emailRecipientIds: null });
+    expect(requests.filter((r) => r.url.endsWith('/v1/report-schedules') && r.method === 'GET')).toHaveLength(2);
+    expect(screen.getByRole('textbox', { name: 'Name' })).toHaveValue('Weekly report');
+  });
+
+  test('no section chosen disables the submit button', async () => {
+    renderScreen();
+    await screen.findByRole('button', { name: 'Create schedule' });
+    for (const label of ['Monitoring activity', 'Changes', 'Intelligence', 'Geographic Captures'])
+      fireEvent.click(screen.getByRole('checkbox', { name: label }));
+    expect(screen.getByRole('button', { name: 'Create schedule' })).toBeDisabled();
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Intelligence' }));
+    expect(screen.getByRole('button', { name: 'Create schedule' })).toBeEnabled();
+  });
+
+  test('the unsubscribe link opts out once, leaves the address, and opens the run of the same link', async () => {
+    const run = runRecord(5, { document: reportRecord({ periodLabel: 'Run five document' }) });
+    answer = (request, url) => {
+      if (url.pathname === `/v1/report-runs/${uuid(5)}`) return reply(200, run);
+      if (request.method === 'PUT') return reply(200, { optedOut: true });
+      return undefined;
+    };
+    const search = `?run=${uuid(5)}&digest=unsubscribe&schedule=${uuid(7)}`;
+    const onSearchChange = vi.fn();
+    const { rerender } = renderScreen(search, 'org-1', onSearchChange);
+    await screen.findByText('You will no longer receive this digest. Change notification emails are unchanged.');
+    await screen.findByText('Run five document', { exact: false });
+    expect(onSearchChange).toHaveBeenCalledWith(`run=${uuid(5)}`);
+    const puts = () => requests.filter((r) => r.method === 'PUT');
+    expect(puts()).toHaveLength(1);
+    expect(new URL(puts()[0].url).pathname).toBe(`/v1/report-schedules/${uuid(7)}/digest-opt-out`);
+    expect(JSON.parse(puts()[0].body!)).toEqual({ optedOut: true });
+    // The program hands the cleaned address back; a later switch of organization sends nothing more.
+    rerender(`?run=${uuid(5)}`, 'org-1');
+    rerender(`?run=${uuid(5)}`, 'org-2');
+    await waitFor(() => expect(requests.filter((r) => r.url.endsWith('/v1/report-runs')).length).toBeGreaterThan(1));
+    expect(puts()).toHaveLength(1);
+  });
+
+  test('an unknown run of a link shows the service message', async () => {
+    renderScreen(`?run=${uuid(6)}`);
+    expect(await screen.findByText('No such thing.')).toBeInTheDocument();
+  });
+
+  test('a reload after an action, answered after a switch of organization, is not shown', async () => {
+    answer = (request, url) =>
+      url.pathname === '/v1/report-schedules' && request.method === 'GET'
+        ? reply(200, { schedules: [scheduleRecord(1, { name: 'Org one schedule' })], canManage: true, digestMembers: [] })
+        : undefined;
+    const { rerender } = renderScreen();
+    await screen.findByText('Org one schedule');
+    let release!: () => void;
+    answer = (request, url) => {
+      if (request.method === 'PATCH') return reply(200, scheduleRecord(1, { enabled: false }));
+      if (url.pathname === '/v1/report-schedules')
+        return new Promise((resolve) =>
+          (release = () =>
+            resolve(reply(200, { schedules: [scheduleRecord(1, { name: 'Org one schedule' })], canManage: true, digestMembers: [] }))),
+        );
+      return undefined;
+    };
+    fireEvent.click(screen.getByRole('button', { name: 'Pause' }));
+    await waitFor(() => expect(requests.some((r) => r.method === 'PATCH')).toBe(true));
+    expect(JSON.parse(requests.find((r) => r.method === 'PATCH')!.body!)).toEqual({ enabled: false });
+    const pending = release;
+    answer = (_request, url) =>
+      url.pathname === '/v1/report-schedules' ? reply(200, { schedules: [], canManage: false, digestMembers: [] }) : undefined;
+    rerender('', 'org-2');
+    await screen.findByText('An administrator can create and edit report schedules.');
+    await act(async () => pending());
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(screen.queryByText('Org one schedule')).toBeNull();
+    expect(screen.queryByText('Schedule paused.')).toBeNull();
+  });
+
+  test('runs: texts, disabled downloads without a document, and the viewer of a completed run without one', async () => {
+    answer = (_request, url) => {
+      if (url.pathname === '/v1/report-runs')
+        return reply(200, {
+          runs: [
+            runRecord(1, {
+              summary: reportRecord().summary,
+              digest: { pending: 0, accepted: 0, confirmed: 2, failed: 1, skipped: 0, quiet: false },
+            }),
+            runRecord(2, { status: 'failed', errorMessage: 'No data.', documentAvailable: false }),
+          ],
+        });
+      if (url.pathname === `/v1/report-runs/${uuid(2)}`) return reply(200, runRecord(2, { status: 'completed', documentAvailable: false, document: null }));
+      return undefined;
+    };
+    renderScreen();
+    const first = (await screen.findByText('Run 1')).closest('li')!;
+    expect(within(first).getByText('Completed · Weekly · UTC')).toBeInTheDocument();
+    expect(within(first).getByText('1 changes · 0 findings · 0 geographic')).toBeInTheDocument();
+    expect(within(first).getByText('Email: 2 delivered, 1 failed')).toBeInTheDocument();
+    const second = screen.getByText('Run 2').closest('li')!;
+    expect(within(second).getByText('No data.')).toBeInTheDocument();
+    expect(within(second).getByRole('button', { name: 'CSV' })).toBeDisabled();
+    expect(within(second).getByRole('button', { name: 'Print' })).toBeDisabled();
+    fireEvent.click(within(second).getByRole('button', { name: 'Open' }));
+    await screen.findByText('Report content is outside the retention window. Summary metadata is kept for later digests.');
+  });
+
+  test('printing a run opens it and prints the page marked to print the run alone', async () => {
+    const scopes: (string | undefined)[] = [];
+    const print = vi.fn(() => void scopes.push(document.documentElement.dataset.print));
+    window.print = print;
+    answer = (_request, url) => {
+      if (url.pathname === '/v1/report-runs') return reply(200, { runs: [runRecord(1)] });
+      if (url.pathname === `/v1/report-runs/${uuid(1)}`) return reply(200, runRecord(1, { document: reportRecord({ periodLabel: 'Run doc' }) }));
+      return undefined;
+    };
+    renderScreen();
+    const row = (await screen.findByText('Run 1')).closest('li')!;
+    fireEvent.click(within(row).getByRole('button', { name: 'Print' }));
+    await waitFor(() => expect(print).toHaveBeenCalledTimes(1));
+    expect(screen.getByText('All companies · Run doc')).toBeInTheDocument();
+    fireEvent.click(screen.getAllByRole('button', { name: 'Print' })[0]);
+    expect(scopes).toEqual(['run', 'page']);
+  });
+});

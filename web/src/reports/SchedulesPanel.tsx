@@ -1,0 +1,290 @@
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { errorText, isAbortError } from '../api/errors';
+import { useOrganizationKey } from '../api/organization-key';
+import { printPage } from './print-page';
+import type { CompanyRef } from './report-records';
+import { ReportDocument } from './ReportDocument';
+import {
+  createReportSchedule,
+  deleteReportSchedule,
+  downloadRunCsv,
+  getReportRun,
+  listReportRuns,
+  listReportSchedules,
+  setDigestOptOut,
+  updateReportSchedule,
+} from './schedule-client';
+import { RunList, ScheduleList } from './ScheduleLists';
+import { ScheduleEditor } from './ScheduleEditor';
+import type { DigestMember, ReportRun, ReportSchedule, ReportScheduleInput } from './schedule-records';
+import { defaultScheduleInput, runStatusLabel, scheduleInputOf } from './schedule-text';
+
+export interface SchedulesPanelProps {
+  companies: CompanyRef[];
+  onOpenChange: (changeId: string) => void;
+  search: string;
+  onSearchChange?: (search: string) => void;
+}
+
+interface Loaded {
+  key: string;
+  schedules: ReportSchedule[];
+  runs: ReportRun[];
+  canManage: boolean;
+  members: DigestMember[];
+}
+
+const loadFallback = 'Scheduled reports could not be loaded.';
+const digestFallback = 'Digest preference could not be saved.';
+const unsubscribedText = 'You will no longer receive this digest. Change notification emails are unchanged.';
+
+function RunViewer({
+  run,
+  onClose,
+  onOpenChange,
+  onEvidenceError,
+}: {
+  run: ReportRun;
+  onClose: () => void;
+  onOpenChange: (changeId: string) => void;
+  onEvidenceError: (message: string) => void;
+}) {
+  const status = runStatusLabel(run.status);
+  let missing = 'This report is still pending.';
+  if (run.status === 'failed') missing = run.errorMessage ?? 'Generation failed.';
+  else if (run.status === 'completed')
+    missing = 'Report content is outside the retention window. Summary metadata is kept for later digests.';
+  return (
+    <div class="run-viewer">
+      <div class="run-viewer-bar no-print">
+        <span>{`${run.periodLabel} · ${status}`}</span>
+        <button type="button" class="quiet-button" onClick={onClose}>
+          Close
+        </button>
+      </div>
+      {run.document ? (
+        <ReportDocument report={run.document} onOpenChange={onOpenChange} onEvidenceError={onEvidenceError} />
+      ) : (
+        <p class="company-state">{missing}</p>
+      )}
+    </div>
+  );
+}
+
+export function SchedulesPanel({ companies, onOpenChange, search, onSearchChange }: SchedulesPanelProps) {
+  const organizationKey = useOrganizationKey();
+  // Read after every await: a reply for an organization the user has left is dropped.
+  const keyRef = useRef(organizationKey);
+  keyRef.current = organizationKey;
+  const [loaded, setLoaded] = useState<Loaded | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [status, setStatus] = useState<string | null>(null);
+  const [form, setForm] = useState<ReportScheduleInput>(defaultScheduleInput);
+  const [editingId, setEditingId] = useState<string | null>(null);
+  const [saving, setSaving] = useState(false);
+  const [openRun, setOpenRun] = useState<{ key: string; run: ReportRun } | null>(null);
+  const seenKey = useRef(organizationKey);
+
+  const current = loaded?.key === organizationKey ? loaded : null;
+  const shownRun = openRun?.key === organizationKey ? openRun.run : null;
+  const stillCurrent = (key: string) => keyRef.current === key;
+
+  async function load(signal?: AbortSignal): Promise<void> {
+    const key = keyRef.current;
+    const [list, runs] = await Promise.all([listReportSchedules(signal), listReportRuns(signal)]);
+    if (signal?.aborted || !stillCurrent(key)) return;
+    setLoaded({ key, schedules: list.schedules, canManage: list.canManage, members: list.digestMembers, runs });
+  }
+
+  // An action, then its status, then a fresh load; failures of either show in the error line.
+  async function act(action: () => Promise<unknown>, done: string, fallback: string, loadFailure = loadFallback) {
+    const key = keyRef.current;
+    setError(null);
+    setStatus(null);
+    try {
+      await action();
+    } catch (failure) {
+      if (stillCurrent(key)) setError(errorText(failure, fallback));
+      return;
+    }
+    if (!stillCurrent(key)) return;
+    setStatus(done);
+    try {
+      await load();
+    } catch (failure) {
+      if (stillCurrent(key)) setError(errorText(failure, loadFailure));
+    }
+  }
+
+  useEffect(() => {
+    if (seenKey.current !== organizationKey) {
+      seenKey.current = organizationKey;
+      setForm(defaultScheduleInput());
+      setEditingId(null);
+      setStatus(null);
+    }
+    const controller = new AbortController();
+    setError(null);
+    load(controller.signal).catch((failure: unknown) => {
+      if (!controller.signal.aborted && !isAbortError(failure)) setError(errorText(failure, loadFallback));
+    });
+    return () => controller.abort();
+  }, [organizationKey]);
+
+  useEffect(() => {
+    const params = new URLSearchParams(search.replace(/^\?/, ''));
+    const key = organizationKey;
+    let ignored = false;
+    const runId = params.get('run');
+    if (runId !== null)
+      getReportRun(runId).then(
+        (run) => {
+          if (!ignored && stillCurrent(key)) setOpenRun({ key, run });
+        },
+        (failure: unknown) => {
+          if (!ignored && stillCurrent(key)) setError(errorText(failure, 'This report is no longer available.'));
+        },
+      );
+    const scheduleId = params.get('schedule');
+    if (params.get('digest') === 'unsubscribe' && scheduleId !== null) {
+      // The opt-out runs once: the link leaves the address before anything else can re-read it.
+      params.delete('digest');
+      params.delete('schedule');
+      onSearchChange?.(params.toString());
+      setDigestOptOut(scheduleId, true)
+        .then(() => (stillCurrent(key) ? load() : undefined))
+        .then(
+          () => stillCurrent(key) && setStatus(unsubscribedText),
+          (failure: unknown) => stillCurrent(key) && setError(errorText(failure, digestFallback)),
+        );
+    }
+    return () => {
+      ignored = true;
+    };
+  }, [search, organizationKey]);
+
+  const openRunById = (run: ReportRun, fallback: string, print: boolean) => {
+    const key = keyRef.current;
+    getReportRun(run.id).then(
+      (full) => {
+        if (!stillCurrent(key)) return;
+        setOpenRun({ key, run: full });
+        if (print) setTimeout(() => printPage('run'), 50);
+      },
+      (failure: unknown) => stillCurrent(key) && setError(errorText(failure, fallback)),
+    );
+  };
+
+  const resetForm = () => {
+    setEditingId(null);
+    setForm(defaultScheduleInput());
+  };
+
+  const save = async () => {
+    setSaving(true);
+    const editing = editingId;
+    await act(
+      async () => {
+        if (editing !== null) await updateReportSchedule(editing, form);
+        else await createReportSchedule(form);
+        resetForm();
+      },
+      editing !== null ? 'Schedule updated.' : 'Schedule created.',
+      'Schedule could not be saved.',
+      'Schedule could not be saved.',
+    );
+    setSaving(false);
+  };
+
+  const schedules = current?.schedules ?? [];
+  const members = current?.members ?? [];
+  return (
+    <section class="schedules-panel panel" aria-labelledby="scheduled-reports-heading">
+      <div class="schedules-head">
+        <h2 id="scheduled-reports-heading">Scheduled reports</h2>
+        <p class="report-secondary">
+          Recurring snapshots reuse the same report calculations. Email delivery is separate and stays off until you
+          turn it on. Change notification emails are configured separately in Settings.
+        </p>
+      </div>
+      {error !== null && (
+        <p class="company-error" role="alert">
+          {error}
+        </p>
+      )}
+      {status !== null && (
+        <p class="settings-message" role="status">
+          {status}
+        </p>
+      )}
+      {current?.canManage ? (
+        <ScheduleEditor
+          form={form}
+          editing={editingId !== null}
+          saving={saving}
+          companies={companies}
+          members={members}
+          onChange={setForm}
+          onSubmit={() => void save()}
+          onCancel={resetForm}
+        />
+      ) : (
+        <p class="report-secondary">An administrator can create and edit report schedules.</p>
+      )}
+      <div class="schedule-columns">
+        <ScheduleList
+          schedules={schedules}
+          canManage={current?.canManage ?? false}
+          members={members}
+          companies={companies}
+          actions={{
+            onDigest: (schedule) =>
+              void act(
+                () => setDigestOptOut(schedule.id, !schedule.viewerOptedOut),
+                schedule.viewerOptedOut
+                  ? 'You will receive this digest again.'
+                  : 'You opted out of this digest. Change notification emails are unchanged.',
+                digestFallback,
+              ),
+            onEdit: (schedule) => {
+              setEditingId(schedule.id);
+              setForm(scheduleInputOf(schedule));
+              setStatus(null);
+            },
+            onPause: (schedule) =>
+              void act(
+                () => updateReportSchedule(schedule.id, { enabled: !schedule.enabled }),
+                schedule.enabled ? 'Schedule paused.' : 'Schedule resumed.',
+                'Schedule could not be updated.',
+              ),
+            onDelete: (schedule) =>
+              void act(
+                () => deleteReportSchedule(schedule.id),
+                'Schedule deleted. Generated reports are kept.',
+                'Schedule could not be deleted.',
+              ),
+          }}
+        />
+        <RunList
+          runs={current?.runs ?? []}
+          actions={{
+            onOpen: (run) => openRunById(run, 'Report could not be opened.', false),
+            onCsv: (run) => {
+              setError(null);
+              downloadRunCsv(run.id).catch((failure: unknown) => setError(errorText(failure, 'CSV could not be downloaded.')));
+            },
+            onPrint: (run) => openRunById(run, 'Report could not be printed.', true),
+          }}
+        />
+      </div>
+      {shownRun !== null && (
+        <RunViewer
+          run={shownRun}
+          onClose={() => setOpenRun(null)}
+          onOpenChange={onOpenChange}
+          onEvidenceError={setError}
+        />
+      )}
+    </section>
+  );
+}

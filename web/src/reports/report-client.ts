@@ -1,0 +1,39 @@
+import * as v from 'valibot';
+import { downloadApiFile, requestJson } from '../api/client';
+import { reportSchema, type Report } from './report-records';
+import { timeZoneOffsetMinutes } from './report-format';
+
+export type ReportPreset = 7 | 30 | 90 | 'custom';
+
+export interface ReportQuery {
+  preset: ReportPreset;
+  from: string;
+  to: string;
+  companyId: string;
+  format?: string;
+}
+
+export const reportFallback = 'The report could not be loaded.';
+
+// The service reads the keys in this order; the offset comes first so every period is local.
+export function reportPath(query: ReportQuery, offsetMinutes = timeZoneOffsetMinutes()): string {
+  const params = new URLSearchParams({ offsetMinutes: String(offsetMinutes) });
+  if (query.preset === 'custom') {
+    params.append('from', query.from);
+    params.append('to', query.to);
+  } else params.append('preset', String(query.preset));
+  if (query.companyId) params.append('companyId', query.companyId);
+  if (query.format) params.append('format', query.format);
+  return `/v1/reports?${params.toString()}`;
+}
+
+// Dates compare as text: both are YYYY-MM-DD.
+export const queryReady = (query: ReportQuery) =>
+  query.preset !== 'custom' || (query.from !== '' && query.to !== '' && query.from <= query.to);
+
+export async function loadReport(path: string, signal?: AbortSignal): Promise<Report> {
+  const body = await requestJson(path, { headers: { accept: 'application/json' }, signal }, reportFallback);
+  return v.parse(reportSchema, body);
+}
+
+export const exportReport = (path: string) => downloadApiFile(`${path}&format=csv`, 'quorvane-report.csv');
