@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# `make demo`: the program against the fake service and issuer, with sample notifications and a
-# browser stand-in that follows the issuer's redirect, so signing in takes one click and no typing.
-# With a display the window opens there; without one the demo runs in its own X session and
-# saves a screenshot of the signed-in window to build/demo.png.
+# `make demo`: the program against the fake service and issuer with its demo data (every area
+# seeded, sample notifications).
+# - With a display, the window opens there with a browser stand-in that follows the issuer's
+#   redirect, so signing in takes one click and no typing.
+# - Without one, a test build of the program signs in by itself in its own X session, opens each
+#   screen of scripts/demo-screens.txt in turn and saves it as build/demo/<name>.png.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
-program=$here/build/release/src/quorvane
 
-if [ -z "${QUORVANE_DEMO_INNER:-}" ] && [ -z "${DISPLAY:-}" ]; then
-  export QUORVANE_DEMO_INNER=1 QUORVANE_DEMO_HEADLESS=1
-  exec scripts/session-run "$0" "$@"
+if [ -z "${DISPLAY:-}" ]; then
+  # The tour drives the window through WebDriver, which only a test build allows.
+  cmake -S . -B build/demo-program -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TEST_BUILD=ON >/dev/null
+  cmake --build build/demo-program -j "$(nproc)" --target quorvane
+  rm -rf build/demo
+  QUORVANE_PROGRAM=$here/build/demo-program/src/quorvane exec scripts/session-run node scripts/demo-tour.mjs
 fi
 
+program=$here/build/release/src/quorvane
 work=$(mktemp -d)
 service_pid=
 program_pid=
@@ -31,19 +36,6 @@ for _ in $(seq 100); do
 done
 address=$(sed -n 's/^listening //p' "$work/service.out")
 [ -n "$address" ] || { echo "demo: the fake service did not start" >&2; cat "$work/service.err" >&2; exit 1; }
-
-control() { curl -fsS -X POST -H 'content-type: application/json' -d "$2" "$address/__control/$1" >/dev/null; }
-minutes_ago() { date -u -d "-$1 minutes" +%Y-%m-%dT%H:%M:%SZ; }
-if control notifications/add '{"notices":[]}' 2>/dev/null; then
-  control notifications/add "{\"organization\":\"org-a\",\"notices\":[
-    {\"title\":\"Pricing page changed\",\"summary\":\"The Team plan now costs 49 a month.\",\"companyName\":\"Northwind\",\"canonicalUrl\":\"https://northwind.example/pricing\",\"occurredAt\":\"$(minutes_ago 4)\"},
-    {\"kind\":\"intelligence\",\"title\":\"Enterprise tier launched\",\"summary\":\"A new top tier with single sign-on.\",\"companyName\":\"Contoso\",\"canonicalUrl\":\"https://contoso.example/plans\",\"occurredAt\":\"$(minutes_ago 95)\"},
-    {\"title\":\"Careers page updated\",\"summary\":\"Careers page updated\",\"companyName\":\"Fabrikam\",\"canonicalUrl\":\"https://fabrikam.example:8443/careers\",\"occurredAt\":\"$(minutes_ago 2000)\",\"unread\":false}
-  ]}"
-  control notifications/add "{\"organization\":\"org-b\",\"notices\":[
-    {\"title\":\"Homepage headline changed\",\"summary\":\"The headline now leads with security.\",\"companyName\":\"Litware\",\"canonicalUrl\":\"https://litware.example/\",\"occurredAt\":\"$(minutes_ago 12)\"}
-  ]}"
-fi
 
 # The browser stand-in: follows the issuer's authorization redirect back to the program's
 # loopback listener; any other address is only printed.
@@ -77,11 +69,5 @@ unset QUORVANE_DESKTOP_CONFIG
 echo "demo: fake service and issuer at $address; press \"Sign in\" in the window (Ctrl+Q quits)"
 "$program" &
 program_pid=$!
-if [ -n "${QUORVANE_DEMO_HEADLESS:-}" ]; then
-  sleep "${QUORVANE_DEMO_SECONDS:-6}"
-  mkdir -p "$here/build"
-  import -window root "$here/build/demo.png" && echo "demo: screenshot saved to build/demo.png"
-  exit 0
-fi
 wait "$program_pid" || true
 program_pid=

@@ -31,6 +31,7 @@ test('periods, a custom range, the company filter and the CSV export', async () 
   await waitForQuery(/^\?offsetMinutes=-?\d+&preset=7$/);
   const summary = page.getByRole('group', { name: 'Summary' });
   await summary.getByText('Pages monitored').waitFor();
+  await page.screenshot({ path: join(screenshots, 'reports.png') });
 
   await page.getByRole('button', { name: '90 days' }).click();
   await waitForQuery(/&preset=90$/);
@@ -101,7 +102,7 @@ test('the printed page is a white document: the page, a panel and secondary text
   assert.equal(look.kicker.color, 'rgb(138, 90, 50)');
   for (const part of ['header', 'sidebar', 'toolbar', 'chart']) assert.equal(look[part].display, 'none', `${part} is not printed`);
   assert.equal(look.dayTable.display, 'table');
-  await page.pdf({ path: join(screenshots, 'reports-print.pdf') }).catch(() => undefined);
+  await page.screenshot({ path: join(screenshots, 'reports-print.png'), fullPage: true });
   await page.emulateMedia({ media: 'screen' });
   const screenLook = await page.evaluate(() => ({
     field: getComputedStyle(document.querySelector('.report-field select')).backgroundColor,
@@ -174,6 +175,42 @@ test('create, edit, pause and delete a schedule, and open a generated report', a
   await page.screenshot({ path: join(screenshots, 'reports-schedules.png'), fullPage: true });
   await viewer.getByRole('button', { name: 'Close' }).click();
   await viewer.waitFor({ state: 'detached' });
+
+  // Printing a run prints that run alone: the report above and the lists stay off the paper.
+  await page.evaluate(() => {
+    window.print = () => void (window.printedScope = document.documentElement.dataset.print);
+  });
+  await run.getByRole('button', { name: 'Print' }).click();
+  await page.waitForFunction(() => window.printedScope === 'run');
+  await page.emulateMedia({ media: 'print' });
+  const shown = (selector) => page.locator(selector).first().evaluate((element) => element.checkVisibility());
+  assert.equal(await shown('.run-viewer .report-document'), true);
+  for (const selector of ['.reports-screen > .report-document', '.reports-screen > .page-head', '.schedule-columns', '.schedules-head'])
+    assert.equal(await shown(selector), false, `${selector} is not printed with the run`);
+  await page.emulateMedia({ media: 'screen' });
   assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('a digest link opts out once and opens its run in the same visit', async () => {
+  const { page } = await openReports();
+  const { schedules, runs } = await suite.service.control('report_schedules/state');
+  const path = `/reports?run=${runs[0].id}&digest=unsubscribe&schedule=${schedules[0].id}`;
+  await page.evaluate((href) => {
+    const link = Object.assign(document.createElement('a'), { href });
+    document.body.append(link);
+    link.click();
+    link.remove();
+  }, path);
+  const panel = page.locator('.schedules-panel');
+  await panel.getByText('You will no longer receive this digest. Change notification emails are unchanged.').waitFor();
+  await panel.locator('.run-viewer').getByRole('heading', { name: 'Monitoring report' }).waitFor();
+  await panel.locator('.schedule-row', { hasText: schedules[0].name }).getByText(/ · you opted out$/).waitFor();
+  await page.getByRole('button', { name: '30 days' }).click();
+  await page.getByText('All companies · Last 30 days').waitFor();
+  const puts = (await suite.service.log()).filter((entry) => entry.method === 'PUT');
+  assert.equal(puts.length, 1);
+  assert.deepEqual(JSON.parse(puts[0].body), { optedOut: true });
+  assert.deepEqual((await suite.service.control('report_schedules/state')).optOuts, [schedules[0].id]);
   await page.close();
 });

@@ -11,6 +11,7 @@
 //        the "x-quorvane-workspace" header for the organization (null: no header)
 //   GET  /__control/notifications/list?organization=org-a   the organization's notices
 const crypto = require('node:crypto');
+const catalog = require('../demo_catalog');
 
 exports.register = (app) => {
   app.onReset(() => {
@@ -76,6 +77,27 @@ exports.register = (app) => {
     notice.unread = false;
     ctx.send(204);
   });
+
+  // The demo's notices name changes of the demo catalog, so a click opens a real change.
+  if (app.seed === 'demo') {
+    app.onReset(() => {
+      const [first, second, third] = catalog.changes;
+      const about = (change) => ({
+        changeId: change.id,
+        companyName: change.page.company.name,
+        canonicalUrl: change.page.url,
+        occurredAt: change.createdAt,
+      });
+      listOf('org-a').push(
+        complete({ ...about(first), title: 'Pricing page changed', summary: 'The Team plan now costs 49 a month.' }),
+        complete({ ...about(second), kind: 'intelligence', title: 'Enterprise tier launched', summary: 'A new top tier with single sign-on.' }),
+        complete({ ...about(third), title: 'Careers page updated', summary: 'Careers page updated', unread: false }),
+      );
+      listOf('org-b').push(
+        complete({ title: 'Homepage headline changed', summary: 'The headline now leads with security.', companyName: 'Wingtip', canonicalUrl: 'https://wingtip.example/' }),
+      );
+    });
+  }
 
   app.control('notifications/add', (body) => {
     const organization = body.organization || 'org-a';

@@ -9,12 +9,19 @@ import { abandonInFlightGets, sharedGet } from './shared-get';
 
 // The request layer screens use: every service request of the interface goes through here.
 
-export function apiFetch(address: string, options: RequestOptions = {}): Promise<ServiceResponse> {
+export interface FetchOptions extends RequestOptions {
+  // A GET that must not join one already in flight: the reload after an action has to see the
+  // action's effect, which a request that started before it may not.
+  fresh?: boolean;
+}
+
+export function apiFetch(address: string, options: FetchOptions = {}): Promise<ServiceResponse> {
   const apiBase = getApiBase();
   const full = apiBase !== null && address.startsWith('/') ? apiBase + address : address;
   const method = (options.method ?? 'GET').toUpperCase();
   const hasBody = options.body !== undefined && options.body !== null;
-  return method === 'GET' && !hasBody ? sharedGet(full, options) : sendRequest(full, options);
+  const { fresh, ...request } = options;
+  return method === 'GET' && !hasBody && !fresh ? sharedGet(full, request) : sendRequest(full, request);
 }
 
 function jsonOrNull(response: ServiceResponse): unknown {
@@ -25,7 +32,7 @@ function jsonOrNull(response: ServiceResponse): unknown {
   }
 }
 
-export async function requestJson(address: string, options: RequestOptions, fallback: string): Promise<unknown> {
+export async function requestJson(address: string, options: FetchOptions, fallback: string): Promise<unknown> {
   const response = await apiFetch(address, options);
   const body = jsonOrNull(response);
   if (!response.ok) throw new ApiError(errorMessageFrom(body, fallback), response.status);

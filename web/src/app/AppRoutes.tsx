@@ -1,6 +1,7 @@
 import type { ComponentChildren, VNode } from 'preact';
 import { DashboardScreen } from '../dashboard/DashboardScreen';
 import { AppFrame } from './AppFrame';
+import { MonitoredPagesScreen } from '../monitoring/MonitoredPagesScreen';
 import { ReportsScreen } from '../reports/ReportsScreen';
 import { changePath, parseAppPath, sectionPath, type ParsedPath } from './paths';
 import { UnavailableScreen } from './UnavailableScreen';
@@ -48,7 +49,7 @@ function screenFor(
     case 'watchlists':
       return <UnavailableScreen title="Watchlists" />;
     case 'pages':
-      return <UnavailableScreen title="Monitored Pages" />;
+      return <MonitoredPagesScreen onOpenChange={(changeId) => navigate(changePath(changeId))} />;
     case 'activity':
       return <UnavailableScreen title="Monitoring Activity" />;
     case 'reports':

@@ -1,0 +1,29 @@
+// The real program (a test build) with the reports screen: "Export CSV" saves the report's CSV
+// under ~/Downloads.
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { startProgram } from './program_session.mjs';
+
+let run;
+
+before(async () => {
+  run = await startProgram({ serviceArgs: ['--seed', 'demo'] });
+  await run.signIn();
+  await run.navigate('/reports');
+  await run.waitFor(() => run.buttonNamed('Export CSV'), 'the reports screen with a report');
+});
+
+after(async () => {
+  await run?.stop();
+});
+
+test('"Export CSV" saves the report under ~/Downloads with its name', async () => {
+  assert.ok(await run.clickButton('Export CSV'));
+  const file = join(run.downloadsFolder(), 'quorvane-report.csv');
+  await run.waitFor(() => Promise.resolve(existsSync(file) && readFileSync(file, 'utf8').length > 0), 'the saved CSV');
+  assert.match(readFileSync(file, 'utf8'), /^section,date,company,address,detail\n/);
+  const exported = (await run.service.log()).filter((entry) => entry.path === '/v1/reports').at(-1);
+  assert.match(exported.query, /^\?offsetMinutes=-?\d+&preset=7&format=csv$/);
+});
