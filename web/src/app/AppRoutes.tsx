@@ -1,5 +1,6 @@
 import type { ComponentChildren, VNode } from 'preact';
 import { DashboardScreen } from '../dashboard/DashboardScreen';
+import { MonitoringActivityScreen } from '../monitoring/MonitoringActivityScreen';
 import { AppFrame } from './AppFrame';
 import { MonitoredPagesScreen } from '../monitoring/MonitoredPagesScreen';
 import { ReportsScreen } from '../reports/ReportsScreen';
@@ -51,7 +52,7 @@ function screenFor(
     case 'pages':
       return <MonitoredPagesScreen onOpenChange={(changeId) => navigate(changePath(changeId))} />;
     case 'activity':
-      return <UnavailableScreen title="Monitoring Activity" />;
+      return <MonitoringActivityScreen onOpenChange={(id) => navigate(changePath(id))} />;
     case 'reports':
       return (
         <ReportsScreen

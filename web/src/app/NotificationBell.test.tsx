@@ -177,6 +177,8 @@ describe('refresh', () => {
       vi.advanceTimersByTime(15_000);
     });
     await waitFor(() => expect(listRequests()).toHaveLength(2));
+    // A tick is skipped while a load runs: let this one finish first.
+    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
     Object.defineProperty(document, 'visibilityState', { configurable: true, value: 'hidden' });
     await act(async () => {
       vi.advanceTimersByTime(45_000);
@@ -187,5 +189,37 @@ describe('refresh', () => {
       vi.advanceTimersByTime(15_000);
     });
     await waitFor(() => expect(listRequests()).toHaveLength(3));
+  });
+});
+
+describe('a reply that moves the offset', () => {
+  test('the panel takes the reply\'s offset and loads that page', async () => {
+    answer = (request) => {
+      const asked = Number(new URL(request.url).searchParams.get('offset'));
+      // The list shrank: the service answers the last page it still has.
+      return reply(200, page(asked >= 20 ? 0 : asked, { hasMore: asked < 20 }));
+    };
+    render(<NotificationBell onOpen={() => undefined} />);
+    fireEvent.click(bellButton());
+    const panel = await screen.findByRole('region', { name: 'Notifications' });
+    await within(panel).findByText('Title 1');
+    fireEvent.click(within(panel).getByRole('button', { name: 'Earlier' }));
+    await waitFor(() => expect(listRequests().slice(-2)).toEqual(['?limit=20&offset=20', '?limit=20&offset=0']));
+    expect(within(panel).queryByRole('button', { name: 'Latest' })).toBeNull();
+  });
+
+  test('a service that keeps moving it is followed once, not in an endless round', async () => {
+    render(<NotificationBell onOpen={() => undefined} />);
+    fireEvent.click(bellButton());
+    await screen.findByText('Title 1');
+    answer = (request) => {
+      const asked = Number(new URL(request.url).searchParams.get('offset'));
+      return reply(200, page(asked + 20));
+    };
+    fireEvent.click(screen.getByRole('button', { name: 'Earlier' }));
+    await waitFor(() => expect(listRequests().slice(-2)).toEqual(['?limit=20&offset=20', '?limit=20&offset=40']));
+    await screen.findByText('Title 61');
+    await act(() => new Promise((resolve) => setTimeout(resolve, 100)));
+    expect(listRequests().at(-1)).toBe('?limit=20&offset=40');
   });
 });

@@ -3,6 +3,7 @@ import * as v from 'valibot';
 import { apiFetch } from '../api/client';
 import { isAbortError } from '../api/errors';
 import { LineIcon } from './icons';
+import { useVisibleInterval } from './use-visible-interval';
 import { notificationPageSchema, pageLabel, type NotificationItem } from './notification-records';
 import { changePath } from './paths';
 import { relativeAge } from './relative-age';
@@ -10,35 +11,35 @@ import { relativeAge } from './relative-age';
 const pageSize = 20;
 const refreshMs = 15_000;
 
-interface LoadRequest {
-  sequence: number;
-  open: boolean;
-  offset: number;
-}
-
 export function NotificationBell({ onOpen }: { onOpen: (path: string) => void }) {
   const [open, setOpen] = useState(false);
   const [unreadCount, setUnreadCount] = useState(0);
   const [items, setItems] = useState<NotificationItem[]>([]);
   const [offset, setOffset] = useState(0);
   const [hasMore, setHasMore] = useState(false);
-  const [loading, setLoading] = useState(false);
+  const [loading, setLoading] = useState(true);
   const [failed, setFailed] = useState(false);
-  const [request, setRequest] = useState<LoadRequest>({ sequence: 0, open: false, offset: 0 });
-  const inFlight = useRef(new Set<AbortController>());
+  // Bumped by every opening, closing and paging, and by a reply that moved the offset.
+  const [sequence, setSequence] = useState(0);
   const view = useRef({ open: false, offset: 0 });
   view.current = { open, offset };
+  // What the first load of each sequence is: one a user's opening, closing or paging started
+  // (it sets the loading flag), or the follow-up of a moved offset. Later loads sharing its
+  // signal are the timer's ticks.
+  const sequenceKinds = useRef(new Map<number, { byUser: boolean; followUp: boolean }>([[0, { byUser: true, followUp: false }]]));
+  const sequenceNow = useRef(sequence);
+  sequenceNow.current = sequence;
+  const seenSignals = useRef(new WeakSet<AbortSignal>());
   const container = useRef<HTMLDivElement>(null);
-  const mounted = useRef(true);
 
-  async function load(pageOffset: number, byUser: boolean): Promise<void> {
-    const controller = new AbortController();
-    inFlight.current.add(controller);
+  async function load(signal: AbortSignal): Promise<void> {
+    const first = !seenSignals.current.has(signal);
+    seenSignals.current.add(signal);
+    const { byUser, followUp } = (first && sequenceKinds.current.get(sequenceNow.current)) || { byUser: false, followUp: false };
+    const asked = view.current.open ? view.current.offset : 0;
     try {
-      const response = await apiFetch(`/v1/notifications?limit=${pageSize}&offset=${pageOffset}`, {
-        signal: controller.signal,
-      });
-      if (controller.signal.aborted || !mounted.current) return;
+      const response = await apiFetch(`/v1/notifications?limit=${pageSize}&offset=${asked}`, { signal });
+      if (signal.aborted) return;
       let parsed: v.SafeParseResult<typeof notificationPageSchema> | null = null;
       if (response.ok) {
         try {
@@ -57,41 +58,36 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
       setOffset(page.offset);
       setHasMore(page.hasMore);
       setFailed(false);
+      // The service moved the offset: load that page, but follow it only once so a service that
+      // keeps moving it cannot start an endless round of loads.
+      if (page.offset !== asked && view.current.open && !followUp) {
+        view.current = { open: true, offset: page.offset };
+        restartAs({ byUser: false, followUp: true });
+      }
     } catch (failure) {
-      if (!isAbortError(failure) && !controller.signal.aborted && mounted.current) setFailed(true);
+      if (!isAbortError(failure) && !signal.aborted) setFailed(true);
     } finally {
-      inFlight.current.delete(controller);
-      if (byUser && !controller.signal.aborted && mounted.current) setLoading(false);
+      if (byUser && !signal.aborted) setLoading(false);
     }
   }
 
   // Opening, closing and paging abort what is in flight, load at once and restart the timer.
-  useEffect(() => {
-    for (const controller of inFlight.current) controller.abort();
-    inFlight.current.clear();
-    setLoading(true);
-    void load(request.open ? request.offset : 0, true);
-    const timer = setInterval(() => {
-      if (document.visibilityState !== 'visible') return;
-      void load(view.current.open ? view.current.offset : 0, false);
-    }, refreshMs);
-    return () => clearInterval(timer);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [request.sequence]);
-
-  useEffect(() => {
-    mounted.current = true;
-    const controllers = inFlight.current;
-    return () => {
-      mounted.current = false;
-      for (const controller of controllers) controller.abort();
-    };
-  }, []);
+  useVisibleInterval(load, refreshMs, sequence);
 
   function restart(nextOpen: boolean, nextOffset: number) {
     setOpen(nextOpen);
     setOffset(nextOffset);
-    setRequest((previous) => ({ sequence: previous.sequence + 1, open: nextOpen, offset: nextOffset }));
+    setLoading(true);
+    view.current = { open: nextOpen, offset: nextOffset };
+    restartAs({ byUser: true, followUp: false });
+  }
+
+  function restartAs(kind: { byUser: boolean; followUp: boolean }) {
+    setSequence((previous) => {
+      sequenceKinds.current.clear();
+      sequenceKinds.current.set(previous + 1, kind);
+      return previous + 1;
+    });
   }
 
   useEffect(() => {
@@ -122,7 +118,6 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
   async function markAllRead() {
     try {
       const response = await apiFetch('/v1/notifications/read-all', { method: 'POST' });
-      if (!mounted.current) return;
       if (!response.ok) {
         setFailed(true);
         return;

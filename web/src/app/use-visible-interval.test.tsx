@@ -97,6 +97,21 @@ describe('useVisibleInterval', () => {
     expect(calls).toHaveLength(2);
   });
 
+  test('unmounting stops the timer at once, not a frame later', async () => {
+    // Only the interval is fake here, so the frame that runs passive clean-ups has not come yet.
+    vi.useRealTimers();
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    const { load, calls } = controlledLoads();
+    const view = render(<Probe load={load} />);
+    await settleMicrotasks();
+    calls[0].settle();
+    await settleMicrotasks();
+    view.unmount();
+    vi.advanceTimersByTime(20000);
+    await Promise.resolve();
+    expect(calls).toHaveLength(1);
+  });
+
   test('inactive or unmounted: the load is aborted and nothing more runs', async () => {
     const { load, calls } = controlledLoads();
     const view = render(<Probe load={load} />);

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef } from 'preact/hooks';
+import { useCallback, useLayoutEffect, useRef } from 'preact/hooks';
 
 // One load of a polling screen; it should give up quietly once its signal is aborted.
 export type PollLoad = (signal: AbortSignal) => Promise<unknown>;
@@ -56,7 +56,9 @@ export function useVisibleInterval(load: PollLoad, intervalMs: number, restartKe
 
   const activeRef = useRef(active);
   activeRef.current = active;
-  useEffect(() => {
+  // A layout effect: its clean-up runs as the component goes, where a passive one waits for the
+  // next frame and a tick could still load for a closed screen.
+  useLayoutEffect(() => {
     if (!active) return undefined;
     restart();
     return stop;
