@@ -66,5 +66,7 @@ export default defineConfig({
     globals: true,
     include: ['src/**/*.test.{ts,tsx}'],
     setupFiles: ['./src/test-setup.ts'],
+    // Eight agents share the machine's cores: a flow that takes 1 s when quiet can take 8.
+    testTimeout: 30000,
   },
 });

@@ -3,7 +3,7 @@ import '@testing-library/jest-dom/vitest';
 import { configure } from '@testing-library/preact';
 
 // The machine is shared with parallel builds: give waits room instead of failing on a slow tick.
-configure({ asyncUtilTimeout: 4000 });
+configure({ asyncUtilTimeout: 15000 });
 
 // A tracker that swallows events, so reports made by the code under test do not leave retry
 // timers running after a test file ends. The analytics tests remove it where they need to.
