@@ -66,7 +66,9 @@ export default defineConfig({
     globals: true,
     include: ['src/**/*.test.{ts,tsx}'],
     setupFiles: ['./src/test-setup.ts'],
-    // Eight agents share the machine's cores: a flow that takes 1 s when quiet can take 8.
-    testTimeout: 30000,
+    // A test's time limit is for a hang, not for a slow machine: under a parallel build a
+    // screen's flow can take several seconds of wall time.
+    testTimeout: 60000,
+    hookTimeout: 60000,
   },
 });

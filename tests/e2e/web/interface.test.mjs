@@ -12,6 +12,17 @@ const needsNotifications = existsSync(join(repoRoot, 'tests', 'fake_service', 'a
 const suite = useInterfaceSuite();
 const openInterface = (options) => suite.openInterface(options);
 
+// The change's screen is up and has asked the service for that change.
+async function changeScreenOpened(page, changeId) {
+  await page.getByRole('heading', { name: 'Change', level: 1 }).waitFor();
+  for (let waited = 0; ; waited += 100) {
+    const log = await suite.service.log();
+    if (log.some((entry) => entry.method === 'GET' && entry.path === `/v1/changes/${changeId}`)) return;
+    if (waited > 20000) throw new Error(`the change ${changeId} was never requested`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
 test('sign in, the frame, the bell, and an item that opens its change and is marked read', needsNotifications, async () => {
   const { notices } = await suite.service.control('notifications/add', {
     notices: [
@@ -30,8 +41,9 @@ test('sign in, the frame, the bell, and an item that opens its change and is mar
   const panel = page.getByRole('region', { name: 'Notifications' });
   await panel.getByText('New plan launched').waitFor();
   await panel.getByRole('button', { name: /Pricing page changed/ }).click();
-  await page.getByText(`Change ${notices[0].changeId}`).waitFor();
-  assert.equal(await page.getByRole('button', { name: 'Changes' }).getAttribute('aria-current'), 'page');
+  await changeScreenOpened(page, notices[0].changeId);
+  const primary = page.getByRole('navigation', { name: 'Primary' });
+  assert.equal(await primary.getByRole('button', { name: 'Changes' }).getAttribute('aria-current'), 'page');
   await page.getByRole('button', { name: 'Notifications, 1 unread' }).waitFor();
   const { notices: stored } = await suite.service.control('notifications/list');
   assert.equal(stored.find((n) => n.id === notices[0].id).unread, false);
@@ -54,7 +66,7 @@ test('a banner click event opens the change while signed in', needsNotifications
     notificationId: notices[0].id.toUpperCase(),
   });
   assert.equal(delivered, 1);
-  await page.getByText(`Change ${notices[0].changeId}`).waitFor();
+  await changeScreenOpened(page, notices[0].changeId);
   await page.getByRole('button', { name: 'Notifications' }).waitFor();
   await page.close();
 });

@@ -1,10 +1,16 @@
 import type { ComponentChildren, VNode } from 'preact';
 import { DashboardScreen } from '../dashboard/DashboardScreen';
+import { ChangeDetailScreen } from '../changes/ChangeDetailScreen';
+import { ChangesScreen } from '../changes/ChangesScreen';
+import { CompanyChangesScreen } from '../changes/CompanyChangesScreen';
+import { IntelligenceScreen } from '../changes/IntelligenceScreen';
+import { CompaniesScreen } from '../companies/CompaniesScreen';
+import { CompanyScreen } from '../companies/CompanyScreen';
 import { MonitoringActivityScreen } from '../monitoring/MonitoringActivityScreen';
 import { AppFrame } from './AppFrame';
 import { MonitoredPagesScreen } from '../monitoring/MonitoredPagesScreen';
 import { ReportsScreen } from '../reports/ReportsScreen';
-import { changePath, parseAppPath, sectionPath, type ParsedPath } from './paths';
+import { changePath, companyChangesPath, companyPath, parseAppPath, sectionPath, type ParsedPath } from './paths';
 import { UnavailableScreen } from './UnavailableScreen';
 
 export interface AppRoutesProps {
@@ -31,22 +37,42 @@ function screenFor(
   settingsScreen: (query: string) => VNode,
   navigate: (path: string) => void,
 ): VNode {
+  const openChange = (changeId: string) => navigate(changePath(changeId));
   if (parsed.section === 'changes' && parsed.changeId !== undefined)
-    return <UnavailableScreen title="Change">Change {parsed.changeId}</UnavailableScreen>;
-  if (parsed.section === 'changes') return <UnavailableScreen title="Changes" />;
-  if (parsed.companyId !== undefined && parsed.companyChanges)
-    return <UnavailableScreen title="Company changes">Company {parsed.companyId}</UnavailableScreen>;
-  if (parsed.companyId !== undefined)
-    return <UnavailableScreen title="Company">Company {parsed.companyId}</UnavailableScreen>;
+    return (
+      <ChangeDetailScreen
+        changeId={parsed.changeId}
+        onChanges={() => navigate('/changes')}
+        onOpenCompany={(companyId) => navigate(companyPath(companyId))}
+      />
+    );
+  if (parsed.section === 'changes') return <ChangesScreen onOpenChange={openChange} />;
+  if (parsed.companyId !== undefined && parsed.companyChanges) {
+    const companyId = parsed.companyId;
+    return (
+      <CompanyChangesScreen companyId={companyId} onCompany={() => navigate(companyPath(companyId))} onOpenChange={openChange} />
+    );
+  }
+  if (parsed.companyId !== undefined) {
+    const companyId = parsed.companyId;
+    return (
+      <CompanyScreen
+        companyId={companyId}
+        onCompanies={() => navigate('/companies')}
+        onOpenChange={openChange}
+        onCompanyChanges={() => navigate(companyChangesPath(companyId))}
+      />
+    );
+  }
   if (parsed.watchlistId !== undefined)
     return <UnavailableScreen title="Watchlist">Watchlist {parsed.watchlistId}</UnavailableScreen>;
   switch (parsed.section) {
     case 'intelligence':
-      return <UnavailableScreen title="Intelligence" />;
+      return <IntelligenceScreen onOpenChange={openChange} />;
     case 'dashboard':
       return dashboard(navigate);
     case 'companies':
-      return <UnavailableScreen title="Companies" />;
+      return <CompaniesScreen onOpenCompany={(companyId) => navigate(companyPath(companyId))} />;
     case 'watchlists':
       return <UnavailableScreen title="Watchlists" />;
     case 'pages':
@@ -57,7 +83,7 @@ function screenFor(
       return (
         <ReportsScreen
           search={query}
-          onOpenChange={(changeId) => navigate(changePath(changeId))}
+          onOpenChange={openChange}
           onSearchChange={(search) => navigate(search ? `/reports?${search}` : '/reports')}
         />
       );

@@ -203,10 +203,13 @@ describe('signed in', () => {
         notificationId: '9A1C2A9E-6B1D-47E3-A8C5-F9027D6E1B3A',
       }),
     );
-    expect(await screen.findByText(`Change ${change}`)).toBeInTheDocument();
+    expect(await screen.findByRole('heading', { name: 'Change', level: 1 })).toBeInTheDocument();
     await waitFor(() =>
-      expect(requests.map((r) => `${r.method} ${r.url}`)).toContain(
-        'POST https://api.example.test/v1/notifications/9a1c2a9e-6b1d-47e3-a8c5-f9027d6e1b3a/read',
+      expect(requests.map((r) => `${r.method} ${r.url}`)).toEqual(
+        expect.arrayContaining([
+          `GET https://api.example.test/v1/changes/${change}`,
+          'POST https://api.example.test/v1/notifications/9a1c2a9e-6b1d-47e3-a8c5-f9027d6e1b3a/read',
+        ]),
       ),
     );
     act(() => bridge.emit('native-notification-open', { href: `/changes/${change}?x=1`, notificationId: change }));

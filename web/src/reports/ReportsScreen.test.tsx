@@ -69,7 +69,7 @@ function renderScreen(search = '', organization = 'org-1', onSearchChange = vi.f
   return { ...props, rerender };
 }
 
-describe('the report', () => {
+describe('the report', { timeout: 30_000 }, () => {
   test('loads the 7-day report, lays it out, and reloads on a preset and a company', async () => {
     renderScreen();
     await screen.findByRole('heading', { name: 'Monitoring report' });
@@ -171,7 +171,7 @@ describe('the report', () => {
   });
 });
 
-describe('scheduled reports', () => {
+describe('scheduled reports', { timeout: 30_000 }, () => {
   test('a new schedule sends the nine keys in order, then reloads and says so', async () => {
     renderScreen();
     const name = await screen.findByRole('textbox', { name: 'Name' });
@@ -315,5 +315,42 @@ describe('scheduled reports', () => {
     expect(screen.getByText('All companies · Run doc')).toBeInTheDocument();
     fireEvent.click(screen.getAllByRole('button', { name: 'Print' })[0]);
     expect(scopes).toEqual(['run', 'page']);
+  });
+
+  test('the viewer\'s digest button, edit with a zone outside the list, and a failed delete that keeps the list', async () => {
+    let optedOut = false;
+    const list = () =>
+      reply(200, {
+        schedules: [scheduleRecord(1, { emailEnabled: true, viewerOptedOut: optedOut, timeZone: 'Pacific/Auckland' })],
+        canManage: true,
+        digestMembers: [],
+      });
+    answer = (request, url) => {
+      if (request.method === 'PUT') {
+        optedOut = JSON.parse(request.body!).optedOut;
+        return reply(204);
+      }
+      if (request.method === 'DELETE') return reply(409, { error: 'busy', message: 'A report is being generated.' });
+      if (url.pathname === '/v1/report-schedules') return list();
+      return undefined;
+    };
+    renderScreen();
+    fireEvent.click(await screen.findByRole('button', { name: 'Stop emailing me' }));
+    await screen.findByText('You opted out of this digest. Change notification emails are unchanged.');
+    fireEvent.click(await screen.findByRole('button', { name: 'Resume my digest' }));
+    await screen.findByText('You will receive this digest again.');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Edit' }));
+    await screen.findByRole('heading', { name: 'Edit schedule' });
+    const zones = within(screen.getByRole('combobox', { name: 'Time zone' })).getAllByRole('option');
+    expect(zones.map((option) => option.textContent).slice(0, 3)).toEqual(['Pacific/Auckland', 'UTC', 'America/New_York']);
+    expect(zones).toHaveLength(11);
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    await screen.findByRole('heading', { name: 'New schedule' });
+
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('A report is being generated.');
+    expect(screen.getByText('Schedule 1')).toBeInTheDocument();
+    expect(screen.queryByRole('status')).toBeNull();
   });
 });

@@ -50,12 +50,15 @@ function RunViewer({
   onEvidenceError: (message: string) => void;
 }) {
   const status = runStatusLabel(run.status);
+  const viewer = useRef<HTMLDivElement>(null);
+  // The viewer opens below both lists: bring it into sight.
+  useEffect(() => viewer.current?.scrollIntoView?.({ block: 'start' }), [run.id]);
   let missing = 'This report is still pending.';
   if (run.status === 'failed') missing = run.errorMessage ?? 'Generation failed.';
   else if (run.status === 'completed')
     missing = 'Report content is outside the retention window. Summary metadata is kept for later digests.';
   return (
-    <div class="run-viewer">
+    <div class="run-viewer" ref={viewer}>
       <div class="run-viewer-bar no-print">
         <span>{`${run.periodLabel} · ${status}`}</span>
         <button type="button" class="quiet-button" onClick={onClose}>

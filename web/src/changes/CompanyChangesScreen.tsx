@@ -1,0 +1,68 @@
+import { useState } from 'preact/hooks';
+import { useOrganizationKey } from '../api/organization-key';
+import { AddCompanyControl } from '../companies/AddCompanyControl';
+import { getCompany } from '../companies/company-client';
+import { LoadErrorState } from '../widgets/LoadErrorState';
+import { readPageSize } from '../widgets/page-size';
+import { PageSizeSelect } from '../widgets/PageSizeSelect';
+import { listCompanyChanges } from './change-client';
+import { ChangesList } from './ChangesList';
+import { ExportLinks } from './ExportLinks';
+import { useKeyedLoad } from './use-keyed-load';
+import './changes.css';
+
+export interface CompanyChangesScreenProps {
+  companyId: string;
+  onCompany: () => void;
+  onOpenChange: (changeId: string) => void;
+}
+
+export const companyChangesListId = (companyId: string) => `company-changes:${companyId}`;
+
+export function CompanyChangesScreen({ companyId, onCompany, onOpenChange }: CompanyChangesScreenProps) {
+  const organizationKey = useOrganizationKey();
+  const listId = companyChangesListId(companyId);
+  // The size belongs to one company: another company's id reads its own stored size before
+  // the first request for it goes out.
+  const [chosen, setChosen] = useState(() => ({ companyId, size: readPageSize(listId) }));
+  const pageSize = chosen.companyId === companyId ? chosen.size : readPageSize(listId);
+  const [reload, setReload] = useState(0);
+  const state = useKeyedLoad(
+    `${organizationKey}\n${companyId}\n${pageSize}\n${reload}`,
+    async (signal) => {
+      const [company, feed] = await Promise.all([getCompany(companyId, signal), listCompanyChanges(companyId, pageSize, signal)]);
+      return { company: company.company, feed };
+    },
+    'Changes could not be loaded.',
+  );
+  const encodedId = encodeURIComponent(companyId);
+  return (
+    <AddCompanyControl
+      resetKey={companyId}
+      content={({ action, form }) => (
+        <section class="changes-screen">
+          <div class="page-head">
+            <div>
+              <h1>{state.status === 'ready' ? state.data.company.name : 'Changes'}</h1>
+              <p>Retained differences for pages this company monitors.</p>
+            </div>
+            <div class="page-head-actions">
+              {action}
+              <button type="button" class="quiet-button" onClick={onCompany}>
+                Company
+              </button>
+              <ExportLinks path={`/v1/companies/${encodedId}/changes/export`} />
+              <PageSizeSelect listId={listId} value={pageSize} onChange={(size) => setChosen({ companyId, size })} />
+            </div>
+          </div>
+          {form}
+          {state.status === 'loading' && <p class="company-state panel">Loading changes…</p>}
+          {state.status === 'error' && <LoadErrorState message={state.message} onRetry={() => setReload((n) => n + 1)} />}
+          {state.status === 'ready' && (
+            <ChangesList changes={state.data.feed.changes} limit={state.data.feed.limit} onOpenChange={onOpenChange} />
+          )}
+        </section>
+      )}
+    />
+  );
+}

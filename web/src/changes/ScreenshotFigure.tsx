@@ -1,0 +1,38 @@
+import { useEffect, useState } from 'preact/hooks';
+import { reportEvidenceViewed } from './change-analytics';
+import { screenshotPath } from './evidence-paths';
+import { formatDateTime } from './format-date-time';
+import { useFetchedImage } from './use-fetched-image';
+
+export interface ScreenshotFigureProps {
+  side: 'Before' | 'After';
+  observationId: string;
+  capturedAt: string;
+  canonicalUrl: string;
+}
+
+const failure = 'The screenshot could not be loaded.';
+
+// One side of a change; a failure here stays in this figure and never stops the rest.
+export function ScreenshotFigure({ side, observationId, capturedAt, canonicalUrl }: ScreenshotFigureProps) {
+  const image = useFetchedImage(screenshotPath(observationId), failure);
+  const [broken, setBroken] = useState(false);
+  useEffect(() => {
+    if (image.address) reportEvidenceViewed(observationId);
+  }, [image.address, observationId]);
+  const failed = image.error !== null || broken;
+  return (
+    <figure class="screenshot-figure">
+      {failed ? (
+        <p class="company-error">{failure}</p>
+      ) : (
+        image.address && (
+          <img src={image.address} alt={`${side} screenshot of ${canonicalUrl}`} onError={() => setBroken(true)} />
+        )
+      )}
+      <figcaption>
+        {side} {formatDateTime(capturedAt)}
+      </figcaption>
+    </figure>
+  );
+}
