@@ -20,7 +20,7 @@ function(quorvane_test name)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QUORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVANE_TESTDATA_DIR=${CMAKE_SOURCE_DIR}/../shared/testdata;${T_ENV}")
+    ENVIRONMENT "QUORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVANE_TESTDATA_DIR=${CMAKE_SOURCE_DIR}/tests/data;${T_ENV}")
 endfunction()
 
 # quorvane_platform_library(name sources...): a static library whose headers are included by

@@ -3,9 +3,10 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <ctime>
@@ -17,6 +18,7 @@ namespace {
 
 constexpr std::size_t kBufferSize = 8192;
 constexpr std::chrono::milliseconds kIdlePause{15};
+constexpr std::chrono::milliseconds kReadSilence{2000};
 
 constexpr std::string_view kPage =
     "HTTP/1.1 200 OK\r\n"
@@ -58,13 +60,23 @@ bool is_connection_error(int error) {
   }
 }
 
-// Reads until the head's blank line, a full buffer, the peer's close, or a read failure.
-std::string_view read_request_head(int connection, std::array<char, kBufferSize>& buffer) {
+// Reads until the head's blank line, a full buffer, the peer's close, a read failure, 2 seconds of
+// silence, or the wait's own deadline: a peer that sends a byte now and then cannot hold the wait
+// past its end.
+std::string_view read_request_head(int connection, std::array<char, kBufferSize>& buffer,
+                                   std::chrono::steady_clock::time_point deadline) {
   buffer.fill(0);
   std::size_t used = 0;
   while (used < buffer.size()) {
-    ssize_t n = ::recv(connection, buffer.data() + used, buffer.size() - used, 0);
-    if (n < 0 && errno == EINTR) continue;
+    auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left <= std::chrono::milliseconds::zero()) break;
+    pollfd waiting{connection, POLLIN, 0};
+    int ready = ::poll(&waiting, 1, static_cast<int>(std::min(left, kReadSilence).count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    ssize_t n = ::recv(connection, buffer.data() + used, buffer.size() - used, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n <= 0) break;
     std::size_t search_from = used >= 3 ? used - 3 : 0;
     used += static_cast<std::size_t>(n);
@@ -91,8 +103,8 @@ Status write_callback_page(int connection) {
   return {};
 }
 
-Result<LoopbackListener, SignInError> open_loopback_listener() {
-  constexpr auto failed = Failure{SignInError::listener_failed};
+Result<LoopbackListener, OAuthError> open_loopback_listener() {
+  constexpr auto failed = Failure{OAuthError::listener_failed};
   UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!socket.valid()) return failed;
   int on = 1;
@@ -112,18 +124,18 @@ Result<LoopbackListener, SignInError> open_loopback_listener() {
   return LoopbackListener{std::move(socket), port};
 }
 
-Result<std::string, SignInError> wait_for_callback(UniqueFd listening_socket,
-                                                   std::string expected_state,
-                                                   std::chrono::milliseconds timeout) {
+Result<std::string, OAuthError> wait_for_callback(UniqueFd listening_socket,
+                                                  std::string expected_state,
+                                                  std::chrono::milliseconds timeout) {
   const int listener = listening_socket.get();
   int flags = ::fcntl(listener, F_GETFL);
   if (flags < 0 || ::fcntl(listener, F_SETFL, flags | O_NONBLOCK) != 0)
-    return Failure{SignInError::listener_failed};
+    return Failure{OAuthError::listener_failed};
 
   std::array<char, kBufferSize> buffer;
-  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    if (std::chrono::steady_clock::now() - start >= timeout) return Failure{SignInError::timed_out};
+    if (std::chrono::steady_clock::now() >= deadline) return Failure{OAuthError::timed_out};
 
     sockaddr_storage peer{};
     socklen_t peer_length = sizeof peer;
@@ -137,19 +149,14 @@ Result<std::string, SignInError> wait_for_callback(UniqueFd listening_socket,
         pause_while_idle();
         continue;
       }
-      return Failure{SignInError::listener_failed};
+      return Failure{OAuthError::listener_failed};
     }
 
     if (peer.ss_family != AF_INET && peer.ss_family != AF_INET6)
-      return Failure{SignInError::listener_failed};
+      return Failure{OAuthError::listener_failed};
     if (!is_only_loopback(peer)) continue;  // closed without a word
 
-    // accept4 gives a blocking socket; bound each read instead.
-    timeval receive_timeout{2, 0};
-    (void)::setsockopt(connection.get(), SOL_SOCKET, SO_RCVTIMEO, &receive_timeout,
-                       sizeof receive_timeout);
-
-    std::string_view received = read_request_head(connection.get(), buffer);
+    std::string_view received = read_request_head(connection.get(), buffer, deadline);
     CallbackDecision decision = judge_callback_request(received, expected_state);
     switch (decision.action) {
       case CallbackDecision::Action::close_silently:

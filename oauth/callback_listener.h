@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "oauth/oauth_error.h"
 #include "oauth/unique_fd.h"
 #include "platform/base/result.h"
-#include "src/signin/sign_in_error.h"
 
 namespace quorvane {
 
@@ -20,14 +20,15 @@ struct LoopbackListener {
 };
 
 // A listening socket on 127.0.0.1 and a port the system chose; listener_failed otherwise.
-Result<LoopbackListener, SignInError> open_loopback_listener();
+Result<LoopbackListener, OAuthError> open_loopback_listener();
 
 // Serves the loopback redirect until one callback arrives or `timeout` passes. Takes the
 // listening socket and closes it on every path. Only 127.0.0.1 may connect; each connection gets
-// at most 8192 bytes and 2 seconds of silence per read.
-Result<std::string, SignInError> wait_for_callback(UniqueFd listening_socket,
-                                                   std::string expected_state,
-                                                   std::chrono::milliseconds timeout);
+// at most 8192 bytes and 2 seconds of silence per read. `timeout` bounds the whole wait, however
+// slowly a connection sends.
+Result<std::string, OAuthError> wait_for_callback(UniqueFd listening_socket,
+                                                  std::string expected_state,
+                                                  std::chrono::milliseconds timeout);
 
 // Writes the whole fixed page; every caller ignores a failure.
 Status write_callback_page(int connection);
@@ -39,7 +40,7 @@ std::string_view callback_page();
 
 namespace quorvane {
 
-using CallbackResult = Result<std::string, SignInError>;
+using CallbackResult = Result<std::string, OAuthError>;
 
 // The listener thread's body: runs the wait and leaves its outcome in `result` for the joiner.
 void run_listener(UniqueFd listening_socket, std::string expected_state,

@@ -93,7 +93,7 @@ std::vector<std::string_view> split_at_white_space(std::string_view valid_utf8) 
   return words;
 }
 
-Result<std::string, SignInError> decide(std::string_view query, std::string_view expected_state) {
+Result<std::string, OAuthError> decide(std::string_view query, std::string_view expected_state) {
   std::optional<std::string> code, state, error;
   bool repeated = false;
   std::size_t start = 0;
@@ -118,15 +118,15 @@ Result<std::string, SignInError> decide(std::string_view query, std::string_view
       *slot = std::move(value);
     }
   }
-  if (repeated) return Failure{SignInError::callback_invalid};
+  if (repeated) return Failure{OAuthError::callback_invalid};
   if (error) {
-    return Failure{*error == "access_denied" ? SignInError::cancelled
-                                             : SignInError::callback_invalid};
+    return Failure{*error == "access_denied" ? OAuthError::cancelled
+                                             : OAuthError::callback_invalid};
   }
-  if (!code || !state) return Failure{SignInError::callback_invalid};
+  if (!code || !state) return Failure{OAuthError::callback_invalid};
   if (code->empty() || code->size() > kMaxCodeBytes || has_space_or_control(*code))
-    return Failure{SignInError::callback_invalid};
-  if (!constant_time_equal(expected_state, *state)) return Failure{SignInError::state_mismatch};
+    return Failure{OAuthError::callback_invalid};
+  if (!constant_time_equal(expected_state, *state)) return Failure{OAuthError::state_mismatch};
   return std::move(*code);
 }
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "oauth/oauth_error.h"
 #include "platform/base/result.h"
 #include "platform/crypto/constant_time_equal.h"
-#include "src/signin/sign_in_error.h"
 
 namespace quorvane {
 
@@ -18,7 +18,7 @@ struct CallbackDecision {
     finish,          // answer the page and end the wait with `outcome`
   };
   Action action = Action::close_silently;
-  std::optional<Result<std::string, SignInError>> outcome;  // set only for finish
+  std::optional<Result<std::string, OAuthError>> outcome;  // set only for finish
 };
 
 // Judges one received request head (everything read from the connection, at most the buffer).

@@ -10,9 +10,9 @@
 
 namespace quorvane {
 
-Result<std::string, SignInError> random_token() {
+Result<std::string, OAuthError> random_token() {
   std::array<std::uint8_t, 32> bytes{};
-  if (!fill_secure_random(bytes)) return Failure{SignInError::random_unavailable};
+  if (!fill_secure_random(bytes)) return Failure{OAuthError::random_unavailable};
   return encode_base64url_unpadded(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

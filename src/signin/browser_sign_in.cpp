@@ -58,6 +58,28 @@ Result<void, std::string> fail(SignInError kind) {
   return Failure{std::string(sign_in_error_message(kind))};
 }
 
+SignInError sign_in_error_of(OAuthError error) {
+  switch (error) {
+    case OAuthError::timed_out:
+      return SignInError::timed_out;
+    case OAuthError::state_mismatch:
+      return SignInError::state_mismatch;
+    case OAuthError::cancelled:
+      return SignInError::cancelled;
+    case OAuthError::callback_invalid:
+      return SignInError::callback_invalid;
+    case OAuthError::listener_failed:
+      return SignInError::listener_failed;
+    case OAuthError::random_unavailable:
+      return SignInError::random_unavailable;
+  }
+  return SignInError::listener_failed;
+}
+
+Result<void, std::string> fail(OAuthError error) {
+  return fail(sign_in_error_of(error));
+}
+
 Result<void, std::string> store(AppState& state, const StoredCredentials& credentials) {
   auto refresh_lock = lock_token_refresh(*state.token_cache);
   if (!refresh_lock) return fail(refresh_lock.error());

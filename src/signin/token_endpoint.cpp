@@ -16,7 +16,15 @@ Result<FormReply, SignInError> post_form(const HttpClient& client, const std::st
                      {"accept", "application/json"}};
   request.body = std::move(body);
   auto reply = client.send(request);
-  if (!reply) return Failure{SignInError::network_failed};
+  if (!reply) {
+    // The head arrived, so the issuer did answer; only its body could not be read (over the
+    // limit, cut short, bad gzip). Below 400 that body counts as empty, so that a revocation the
+    // issuer accepted is reported as done.
+    const HttpError& error = reply.error();
+    if (error.reply_head_received && error.status >= 100 && error.status < 400)
+      return FormReply{std::string(), error.status};
+    return Failure{SignInError::network_failed};
+  }
   int status = reply->status;
   bool readable = is_valid_utf8(reply->body);
   if (status >= 400 && !readable) return Failure{SignInError::network_failed};

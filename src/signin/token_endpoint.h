@@ -16,8 +16,9 @@ struct FormReply {
 };
 
 // One POST of a form body to a token endpoint. Any HTTP status is a reply; only a missing reply,
-// or an error reply whose body is not UTF-8, is network_failed. A success body that is not UTF-8
-// reads as empty. Nothing is retried or logged.
+// or an error reply (400 or more) whose body cannot be read or is not UTF-8, is network_failed.
+// Below 400, a body that cannot be read (over the client's limit, cut short, bad gzip) or is not
+// UTF-8 reads as empty. Nothing is retried or logged.
 Result<FormReply, SignInError> post_form(const HttpClient& client, const std::string& url,
                                          std::string body);
 

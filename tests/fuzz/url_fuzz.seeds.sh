@@ -2,7 +2,7 @@
 # Seeds: every input and base of the web platform URL cases, one file each.
 set -euo pipefail
 out=$1
-data=${QUORVANE_TESTDATA_DIR:-$(cd "$(dirname "$0")/../.." && pwd)/../shared/testdata}/url/urltestdata.json
+data=${QUORVANE_TESTDATA_DIR:-$(cd "$(dirname "$0")/../.." && pwd)/tests/data}/url/urltestdata.json
 node -e '
 const fs = require("fs");
 const cases = JSON.parse(fs.readFileSync(process.argv[1], "utf8"));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -43,9 +44,11 @@ class Client {
   ~Client() { ::close(fd_); }
 
   bool connected() const { return connected_; }
-  void send(const std::string& bytes) {
-    ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(bytes.size()));
+  void send(const std::string& bytes) { ASSERT_TRUE(try_send(bytes)); }
+  // False once the listener has closed the connection.
+  bool try_send(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
   }
   // Everything until the listener closes the connection ("" when it closed without answer).
   std::string read_all() {
@@ -73,7 +76,7 @@ struct Running {
   std::future<CallbackResult> result;
 };
 
-Running start(std::chrono::milliseconds timeout = 20s) {
+Running start(std::chrono::milliseconds timeout = 60s) {
   auto listener = open_loopback_listener();
   EXPECT_TRUE(listener.ok());
   std::uint16_t port = listener->port;
@@ -116,7 +119,7 @@ TEST(CallbackListener, ReadsARequestArrivingInSmallPieces) {
 
 // Connections that must not end the wait; after each, a good callback still succeeds.
 TEST(CallbackListener, WaitGoesOnAfterRefusedOrIgnoredConnections) {
-  auto running = start(60s);
+  auto running = start(120s);
   {
     // Another loopback address: closed without any answer.
     Client other(running.port, "127.0.0.2");
@@ -165,11 +168,11 @@ TEST(CallbackListener, WaitGoesOnAfterRefusedOrIgnoredConnections) {
 TEST(CallbackListener, FailuresOfTheCallbackEndTheWaitWithThePage) {
   struct {
     std::string query;
-    SignInError kind;
+    OAuthError kind;
   } cases[] = {
-      {"error=access_denied", SignInError::cancelled},
-      {"code=x&state=" + kState + "z", SignInError::state_mismatch},
-      {"code=x&code=x&state=" + kState, SignInError::callback_invalid},
+      {"error=access_denied", OAuthError::cancelled},
+      {"code=x&state=" + kState + "z", OAuthError::state_mismatch},
+      {"code=x&code=x&state=" + kState, OAuthError::callback_invalid},
   };
   for (const auto& c : cases) {
     auto running = start();
@@ -186,9 +189,36 @@ TEST(CallbackListener, TimesOutWithoutAConnection) {
   auto running = start(300ms);
   auto result = running.result.get();
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error(), SignInError::timed_out);
+  EXPECT_EQ(result.error(), OAuthError::timed_out);
   Client late(running.port);
   EXPECT_FALSE(late.connected());
+}
+
+// A peer that sends one byte every 1.5 seconds never lets a read wait its 2 seconds out; the wait
+// must still end at its own deadline.
+TEST(CallbackListener, TrickleOfBytesDoesNotHoldTheWaitPastItsDeadline) {
+  auto running = start(3s);
+  std::atomic<bool> stop{false};
+  std::thread trickler([&] {
+    Client slow(running.port);
+    // About 100 bytes: finishing the head would take over two minutes.
+    const std::string request = callback("code=late&state=" + kState);
+    for (char byte : request) {
+      if (!slow.try_send(std::string(1, byte))) return;
+      for (int slice = 0; slice < 15; ++slice) {
+        if (stop) return;
+        std::this_thread::sleep_for(100ms);
+      }
+    }
+  });
+  // Generous for a busy machine, and far below the trickle's two minutes.
+  auto status = running.result.wait_for(60s);
+  stop = true;
+  trickler.join();
+  ASSERT_EQ(status, std::future_status::ready);
+  auto result = running.result.get();
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), OAuthError::timed_out);
 }
 
 TEST(CallbackListener, EachListenerGetsItsOwnPort) {

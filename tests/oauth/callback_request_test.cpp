@@ -18,13 +18,13 @@ std::string get(const std::string& target, const std::string& rest = "Host: 127.
 struct Expect {
   Action action;
   std::optional<std::string> code = std::nullopt;  // for finish: the code, or none for a failure
-  SignInError kind = SignInError::callback_invalid;
+  OAuthError kind = OAuthError::callback_invalid;
 };
 
 Expect code(std::string c) {
   return {Action::finish, std::move(c)};
 }
-Expect fails(SignInError kind) {
+Expect fails(OAuthError kind) {
   return {Action::finish, std::nullopt, kind};
 }
 const Expect kPage{Action::answer_page};
@@ -61,40 +61,40 @@ TEST(JudgeCallbackRequest, Table) {
       {"empty request line", "\r\n\r\n", kPage},
       {"absolute target", get("http://127.0.0.1/callback?code=abc&" + s), kPage},
       // Callback path with an unusable query: page, and the wait ends.
-      {"no query", get("/callback"), fails(SignInError::callback_invalid)},
-      {"empty query", get("/callback?"), fails(SignInError::callback_invalid)},
-      {"access denied", get("/callback?error=access_denied"), fails(SignInError::cancelled)},
+      {"no query", get("/callback"), fails(OAuthError::callback_invalid)},
+      {"empty query", get("/callback?"), fails(OAuthError::callback_invalid)},
+      {"access denied", get("/callback?error=access_denied"), fails(OAuthError::cancelled)},
       {"access denied with state", get("/callback?error=access_denied&" + s),
-       fails(SignInError::cancelled)},
+       fails(OAuthError::cancelled)},
       {"other error next to a valid code", get("/callback?code=abc&" + s + "&error=server_error"),
-       fails(SignInError::callback_invalid)},
+       fails(OAuthError::callback_invalid)},
       {"empty error", get("/callback?code=abc&" + s + "&error="),
-       fails(SignInError::callback_invalid)},
+       fails(OAuthError::callback_invalid)},
       {"code twice, equal", get("/callback?code=abc&code=abc&" + s),
-       fails(SignInError::callback_invalid)},
+       fails(OAuthError::callback_invalid)},
       {"state twice", get("/callback?code=abc&" + s + "&" + s),
-       fails(SignInError::callback_invalid)},
+       fails(OAuthError::callback_invalid)},
       {"error twice", get("/callback?error=access_denied&error=access_denied"),
-       fails(SignInError::callback_invalid)},
+       fails(OAuthError::callback_invalid)},
       {"code 2049 bytes", get("/callback?code=" + long_code + "c&" + s),
-       fails(SignInError::callback_invalid)},
-      {"empty code", get("/callback?code=&" + s), fails(SignInError::callback_invalid)},
-      {"code without =", get("/callback?code&" + s), fails(SignInError::callback_invalid)},
+       fails(OAuthError::callback_invalid)},
+      {"empty code", get("/callback?code=&" + s), fails(OAuthError::callback_invalid)},
+      {"code without =", get("/callback?code&" + s), fails(OAuthError::callback_invalid)},
       {"code decodes to a blank", get("/callback?code=a+b&" + s),
-       fails(SignInError::callback_invalid)},
+       fails(OAuthError::callback_invalid)},
       {"code decodes to a line feed", get("/callback?code=a%0Ab&" + s),
-       fails(SignInError::callback_invalid)},
+       fails(OAuthError::callback_invalid)},
       {"code decodes to a no-break space", get("/callback?code=a%C2%A0b&" + s),
-       fails(SignInError::callback_invalid)},
+       fails(OAuthError::callback_invalid)},
       {"code decodes to C1 control", get("/callback?code=a%C2%85b&" + s),
-       fails(SignInError::callback_invalid)},
-      {"state missing", get("/callback?code=abc"), fails(SignInError::callback_invalid)},
-      {"code missing", get("/callback?" + s), fails(SignInError::callback_invalid)},
+       fails(OAuthError::callback_invalid)},
+      {"state missing", get("/callback?code=abc"), fails(OAuthError::callback_invalid)},
+      {"code missing", get("/callback?" + s), fails(OAuthError::callback_invalid)},
       {"state with one extra character", get("/callback?code=abc&" + s + "x"),
-       fails(SignInError::state_mismatch)},
+       fails(OAuthError::state_mismatch)},
       {"state one short", get("/callback?code=abc&" + s.substr(0, s.size() - 1)),
-       fails(SignInError::state_mismatch)},
-      {"empty state", get("/callback?code=abc&state="), fails(SignInError::state_mismatch)},
+       fails(OAuthError::state_mismatch)},
+      {"empty state", get("/callback?code=abc&state="), fails(OAuthError::state_mismatch)},
       // Incomplete or not text: closed without an answer.
       {"no blank line", "GET /callback?code=abc&" + s + " HTTP/1.1\r\nHost: x\r\n", kSilent},
       {"too short", "\r\n\r", kSilent},

@@ -26,12 +26,24 @@ async function waitForQuery(pattern) {
   }
 }
 
-test('periods, a custom range, the company filter and the CSV export', async () => {
+test('periods, a custom range, the company filter, a capture screenshot and the CSV export', async () => {
   const { page, fake, problems } = await openReports();
   await waitForQuery(/^\?offsetMinutes=-?\d+&preset=7$/);
   const summary = page.getByRole('group', { name: 'Summary' });
   await summary.getByText('Pages monitored').waitFor();
   await page.screenshot({ path: join(screenshots, 'reports.png') });
+
+  const savedNamed = async (pattern) => {
+    for (const end = Date.now() + 30000; ; ) {
+      const file = fake.state.saved.find((entry) => pattern.test(entry.filename));
+      if (file) return file;
+      if (Date.now() > end) throw new Error(`nothing saved as ${pattern}`);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  };
+  await page.getByRole('button', { name: 'Screenshot' }).first().click();
+  const screenshot = await savedNamed(/^geographic-[A-Z]{2}-[0-9a-f-]{36}\.png$/);
+  assert.equal(Buffer.from(screenshot.bodyBase64, 'base64').subarray(1, 4).toString(), 'PNG');
 
   await page.getByRole('button', { name: '90 days' }).click();
   await waitForQuery(/&preset=90$/);
@@ -54,12 +66,8 @@ test('periods, a custom range, the company filter and the CSV export', async () 
   assert.ok(companies.length > 0 && companies.every((name) => name === 'Contoso'), companies.join());
 
   await page.getByRole('button', { name: 'Export CSV' }).click();
-  for (const end = Date.now() + 30000; fake.state.saved.length === 0; ) {
-    if (Date.now() > end) throw new Error('the CSV was not saved');
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  assert.equal(fake.state.saved[0].filename, 'quorvane-report.csv');
-  assert.match(Buffer.from(fake.state.saved[0].bodyBase64, 'base64').toString(), /^section,date,company/);
+  const csv = await savedNamed(/^quorvane-report\.csv$/);
+  assert.match(Buffer.from(csv.bodyBase64, 'base64').toString(), /^section,date,company/);
   assert.match((await reportQueries()).at(-1), /&preset=30&companyId=[0-9a-f-]{36}&format=csv$/);
   assert.deepEqual(problems, []);
   await page.close();

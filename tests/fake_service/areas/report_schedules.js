@@ -64,7 +64,7 @@ exports.register = (app) => {
     const periodLabel = fields.periodLabel || `${frequency[0].toUpperCase()}${frequency.slice(1)} report, ${from} to ${to}`;
     // Built on first read: the reports area's records exist only once every area is registered.
     const document = documentAvailable
-      ? () => buildReport({ organization, records: app.reportRecordsOf(organization), from, to, offsetMinutes, companyId: '', periodLabel })
+      ? () => buildReport({ organization, records: app.reportSourcesOf(organization), from, to, offsetMinutes, companyId: '', periodLabel })
       : null;
     return {
       id: crypto.randomUUID(),

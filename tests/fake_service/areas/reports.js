@@ -4,8 +4,9 @@
 // organization's retained changes and geographic captures; `buildReport` is shared with the
 // schedules area, whose runs carry the same document.
 //
-// With --seed demo, org-a starts with the demo catalog's thirty changes (findings on some) and a
-// few geographic captures. Controls:
+// With --seed demo, org-a starts with the demo catalog's thirty changes (findings on some). The
+// geographic captures are the geographic area's jobs (so their evidence downloads), plus any added
+// here. Controls:
 //   POST /__control/reports/add     {organization?, changes?: [change], captures?: [capture]}
 //        adds records (missing fields get defaults; `companyIds` names the companies covered)
 //   POST /__control/reports/script  {organization?, body}   GET /v1/reports answers exactly `body`
@@ -62,25 +63,7 @@ function demoRecords() {
       evidenceAvailable: i < 24,
     };
   });
-  const countries = ['DE', 'JP', 'BR', 'GB', 'US'];
-  const captures = countries.map((country, i) => {
-    const page = catalog.pages.filter((p) => p.company.organization === 'org-a')[i * 3];
-    const createdAt = catalog.minutesAgo(60 * (5 + i * 30));
-    return {
-      id: catalog.uuid('capture', i + 1),
-      createdAt,
-      capturedAt: i === 3 ? null : createdAt,
-      url: page.url,
-      country,
-      observedCountry: i === 3 ? null : i === 2 ? 'AR' : country,
-      status: i === 3 ? 'failed' : 'completed',
-      message: i === 3 ? 'The page did not load from this location.' : null,
-      companyName: page.company.name,
-      companyId: page.company.id,
-      evidenceAvailable: i !== 4,
-    };
-  });
-  return { changes, captures };
+  return { changes, captures: [] };
 }
 
 // The report of one organization for [from, to] (local dates) and an optional company.
@@ -176,6 +159,28 @@ exports.register = (app) => {
       app.state.reportRecords.set(organization, { changes: [], captures: [], seeded: app.seed === 'demo' });
     return app.state.reportRecords.get(organization);
   };
+  // What a report is computed from: this area's records and the geographic area's capture jobs.
+  app.reportSourcesOf = (organization) => {
+    const records = app.reportRecordsOf(organization);
+    const jobs = app.geographicJobsOf ? app.geographicJobsOf(organization) : [];
+    const captures = jobs.map((job) => {
+      const page = catalog.pages.find((p) => p.monitorId === job.monitorId);
+      return {
+        id: job.id,
+        createdAt: job.createdAt,
+        capturedAt: job.capturedAt,
+        url: job.url,
+        country: job.country,
+        observedCountry: job.observedCountry,
+        status: job.status,
+        message: job.message,
+        companyName: page ? page.company.name : null,
+        companyId: page ? page.company.id : null,
+        evidenceAvailable: job.evidenceAvailable,
+      };
+    });
+    return { ...records, captures: [...captures, ...records.captures] };
+  };
 
   app.route('GET', '/v1/reports', (ctx) => {
     const organization = app.requireOrganization(ctx);
@@ -211,7 +216,7 @@ exports.register = (app) => {
       return ctx.send(404, { error: 'not_found', message: 'No such company.' });
     const report = buildReport({
       organization,
-      records: app.reportRecordsOf(organization),
+      records: app.reportSourcesOf(organization),
       from,
       to,
       offsetMinutes,

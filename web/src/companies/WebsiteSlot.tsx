@@ -1,5 +1,6 @@
-// One website of a company on its screen. Shows the host until the website panel with its
-// monitored pages takes this place; it is given everything that panel needs.
+import { WebsitePanel } from '../monitoring/WebsitePanel';
+
+// One website of a company on its screen: the panel with its monitored and discovered pages.
 export interface WebsiteSlotProps {
   companyId: string;
   host: string;
@@ -9,6 +10,6 @@ export interface WebsiteSlotProps {
   onOpenChange: (changeId: string) => void;
 }
 
-export function WebsiteSlot({ host }: WebsiteSlotProps) {
-  return <div class="website-slot panel">{host}</div>;
+export function WebsiteSlot(props: WebsiteSlotProps) {
+  return <WebsitePanel {...props} />;
 }

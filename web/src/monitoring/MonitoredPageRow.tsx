@@ -13,7 +13,8 @@ import {
 } from './monitor-rules';
 import type { MonitorAction, MonitoredPage, QueueAction } from './monitored-page-records';
 import type { OverflowMenuItem } from './OverflowMenu';
-import { CheckHistorySlot, GeographicSlot } from './pending-panels';
+import { GeographicPanel } from '../geographic/GeographicPanel';
+import { CheckHistoryDialog } from './CheckHistoryDialog';
 
 export interface MonitoredPageRowProps {
   page: MonitoredPage;
@@ -107,7 +108,7 @@ function MonitoredPageRowView(props: MonitoredPageRowProps) {
             />
           )}
           {props.historyOpen && (
-            <CheckHistorySlot
+            <CheckHistoryDialog
               subscriptionId={page.id}
               url={page.url}
               onClose={() => props.onToggleHistory(page.id)}
@@ -119,7 +120,7 @@ function MonitoredPageRowView(props: MonitoredPageRowProps) {
               <button type="button" class="quiet-button" onClick={() => props.onToggleGeographic(page.id)}>
                 Close Geographic Capture
               </button>
-              <GeographicSlot monitor={{ id: page.id, url: page.url, active: page.active }} />
+              <GeographicPanel monitor={{ id: page.id, url: page.url, active: page.active }} />
             </div>
           )}
         </MonitorDetail>

@@ -6,6 +6,9 @@ import { setApiBase } from '../api/session';
 import { reply } from '../test-support/fake-native';
 import { MonitoredPagesScreen } from './MonitoredPagesScreen';
 
+// Whole flows with many rows: room for a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
+
 const uuid = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 
 function monitored(n: number, changes: Record<string, unknown> = {}) {

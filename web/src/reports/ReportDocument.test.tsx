@@ -50,7 +50,7 @@ const change = (n: number, overrides: Record<string, unknown> = {}) => ({
   ...overrides,
 });
 
-describe('monitoring activity', { timeout: 30_000 }, () => {
+describe('monitoring activity', () => {
   test.each([
     [31, true, ['Jan 1', 'Jan 8', 'Jan 15', 'Jan 22', 'Feb 1', 'Feb 3']],
     [14, true, null],
@@ -78,7 +78,7 @@ describe('monitoring activity', { timeout: 30_000 }, () => {
   });
 });
 
-describe('changes', { timeout: 30_000 }, () => {
+describe('changes', () => {
   test('findings in importance order, the classification line only with a title, and evidence by retention', () => {
     const { onOpenChange } = show({
       changes: [

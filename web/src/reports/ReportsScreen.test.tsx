@@ -69,7 +69,7 @@ function renderScreen(search = '', organization = 'org-1', onSearchChange = vi.f
   return { ...props, rerender };
 }
 
-describe('the report', { timeout: 30_000 }, () => {
+describe('the report', () => {
   test('loads the 7-day report, lays it out, and reloads on a preset and a company', async () => {
     renderScreen();
     await screen.findByRole('heading', { name: 'Monitoring report' });
@@ -171,7 +171,7 @@ describe('the report', { timeout: 30_000 }, () => {
   });
 });
 
-describe('scheduled reports', { timeout: 30_000 }, () => {
+describe('scheduled reports', () => {
   test('a new schedule sends the nine keys in order, then reloads and says so', async () => {
     renderScreen();
     const name = await screen.findByRole('textbox', { name: 'Name' });

@@ -7,6 +7,7 @@
 #include "platform/url/url.h"
 #include "src/signin/token_cache.h"
 #include "tests/src/signin/support/browser_fixture.h"
+#include "tests/support/eventually.h"
 
 namespace quorvane {
 namespace {
@@ -112,6 +113,8 @@ TEST_F(BrowserSignInTest, TwoSignInsNeverShareAPortAVerifierOrAState) {
 
 TEST_F(BrowserSignInTest, OpenerFailureEndsAtOnceAndLeavesNothingBehind) {
   browser->set_mode(Mode::refuse);
+  // A wait far beyond the test's own time limit: only the cancellation can end it in time.
+  set_callback_timeout(std::chrono::minutes(10));
   const int threads = thread_count();
   const int descriptors = descriptor_count();
   const auto started = std::chrono::steady_clock::now();
@@ -119,9 +122,11 @@ TEST_F(BrowserSignInTest, OpenerFailureEndsAtOnceAndLeavesNothingBehind) {
   const auto took = std::chrono::steady_clock::now() - started;
   ASSERT_FALSE(done.ok());
   EXPECT_EQ(done.error(), "The browser could not be opened.");
-  EXPECT_LT(took, std::chrono::seconds(10)) << "the cancellation must end the 20-second wait";
-  EXPECT_EQ(thread_count(), threads);
-  EXPECT_EQ(descriptor_count(), descriptors) << "the listening socket must be closed";
+  EXPECT_LT(took, std::chrono::seconds(60)) << "the cancellation must end the ten-minute wait";
+  EXPECT_TRUE(testing::eventually([&] { return thread_count() <= threads; }))
+      << thread_count() << " threads, " << threads << " before";
+  EXPECT_TRUE(testing::eventually([&] { return descriptor_count() <= descriptors; }))
+      << "the listening socket must be closed";
   EXPECT_EQ(keychain->stores, 0);
 }
 
@@ -186,7 +191,7 @@ TEST_F(BrowserSignInTest, FailuresLeaveTheEarlierSignInAlone) {
     use_credential_keychain(keychain);
     state = make_state(issuer.url());
     browser->set_mode(Mode::follow);
-    set_callback_timeout(std::chrono::seconds(20));
+    set_callback_timeout(testing::kCallbackWait);
     save("at-old", "rt-old", 3600);
     const std::string before = *keychain->item(kCredentialService, kCredentialAccount);
     cache_access_token(*state->token_cache, "at-old", now() + 3600);

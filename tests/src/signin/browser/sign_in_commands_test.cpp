@@ -9,6 +9,8 @@
 #include "src/signin/token_cache.h"
 #include "src/signin/token_getter.h"
 #include "tests/src/signin/support/browser_fixture.h"
+#include "tests/support/eventually.h"
+#include "tests/support/loopback_http_server.h"
 
 namespace quorvane {
 namespace {
@@ -124,7 +126,7 @@ TEST_F(SignInCommandsTest, WithoutConfigurationTheSignInCommandsRefuse) {
 TEST_F(SignInCommandsTest, OnlyOneCommandAtATime) {
   browser->set_mode(Mode::ignore);
   auto waiting = std::async(std::launch::async, [&] { return sign_in_browser(*state); });
-  while (browser->opened().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(testing::eventually([&] { return !browser->opened().empty(); }));
 
   EXPECT_EQ(sign_in(*state).error(), "Sign-in is already in progress.");
   EXPECT_EQ(sign_in_browser(*state).error(), "Sign-in is already in progress.");
@@ -217,6 +219,24 @@ TEST_F(SignInCommandsTest, SignOutTable) {
     EXPECT_EQ(read_file(state->automatic_sign_in_path), "disabled\n");
     EXPECT_TRUE(try_lock_sign_in(*state).ok());
   }
+}
+
+// The issuer accepted the revocation; a body cut short after its head changes nothing.
+TEST_F(SignInCommandsTest, SignOutCountsAnAcceptedRevocationWithABrokenBodyAsRevoked) {
+  testing::LoopbackHttpServer accepting_issuer([](const auto&, auto& out) {
+    out.write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n{");
+  });
+  state = make_state(accepting_issuer.base_url());
+  save("at-saved", "rt-saved", 3600);
+  state->signed_in = true;
+
+  auto result = sign_out(*state);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(write_sign_out_reply(*result), R"({"revocation":"revoked"})");
+  auto requests = accepting_issuer.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, "/oauth/token/revoke");
+  EXPECT_FALSE(saved());
 }
 
 TEST_F(SignInCommandsTest, SignOutThatCannotReachTheKeychainClearsNothing) {

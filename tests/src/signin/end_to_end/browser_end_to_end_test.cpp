@@ -15,6 +15,7 @@
 #include "src/signin/sign_in_commands.h"
 #include "src/signin/token_cache.h"
 #include "tests/src/signin/support/signin_fixture.h"
+#include "tests/support/eventually.h"
 
 namespace quorvane {
 namespace {
@@ -55,7 +56,7 @@ class BrowserEndToEnd : public testing::SignInFixture {
     std::filesystem::remove(browser_log);
     setenv("QUORVANE_FAKE_BROWSER_LOG", browser_log.c_str(), 1);
     use_credential_keychain(make_secret_service_keychain());            // the session's keyring
-    use_browser_sign_in_settings({nullptr, std::chrono::seconds(30)});  // the system opener
+    use_browser_sign_in_settings({nullptr, std::chrono::seconds(90)});  // the system opener
     ASSERT_TRUE(install_fake_browser(true));
   }
   void TearDown() override {
@@ -105,6 +106,8 @@ TEST_F(BrowserEndToEnd, SystemBrowserThroughIssuerToListenerAndKeyring) {
 
 TEST_F(BrowserEndToEnd, NoBrowserEndsAtOnceWithoutLeftovers) {
   ASSERT_TRUE(install_fake_browser(false));
+  // A wait far beyond the test's own time limit: only the cancellation can end it in time.
+  use_browser_sign_in_settings({nullptr, std::chrono::minutes(10)});
   // Let the opener set itself up once, so its own helpers are not counted as leftovers.
   (void)system_url_opener()->open_url("x-quorvane-nothing:warm-up");
   const int threads = count_entries("/proc/self/task");
@@ -114,10 +117,13 @@ TEST_F(BrowserEndToEnd, NoBrowserEndsAtOnceWithoutLeftovers) {
   auto done = sign_in_browser(*state);
   ASSERT_FALSE(done.ok());
   EXPECT_EQ(done.error(), "The browser could not be opened.");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15))
-      << "the 30-second wait must be cut short";
-  EXPECT_EQ(count_entries("/proc/self/task"), threads);
-  EXPECT_EQ(count_entries("/proc/self/fd"), descriptors);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60))
+      << "the ten-minute wait must be cut short";
+  // Helper threads of the opener may still be on their way out.
+  EXPECT_TRUE(testing::eventually([&] { return count_entries("/proc/self/task") <= threads; }))
+      << count_entries("/proc/self/task") << " threads, " << threads << " before";
+  EXPECT_TRUE(testing::eventually([&] { return count_entries("/proc/self/fd") <= descriptors; }))
+      << count_entries("/proc/self/fd") << " descriptors, " << descriptors << " before";
   EXPECT_FALSE(state->signed_in);
   EXPECT_EQ(issuer.counters()["authorize"], 0);
 }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 
+#include <chrono>
 #include <memory>
 
 #include "src/signin/browser_sign_in.h"
@@ -10,11 +11,14 @@
 
 namespace quorvane::testing {
 
+// Long enough for a busy machine; a browser that never comes back is tested with a short one.
+inline constexpr std::chrono::seconds kCallbackWait{60};
+
 class BrowserFixture : public SignInFixture {
  public:
   void SetUp() override {
     SignInFixture::SetUp();
-    use_browser_sign_in_settings({browser, std::chrono::seconds(20)});
+    use_browser_sign_in_settings({browser, kCallbackWait});
   }
   void TearDown() override {
     browser->join();

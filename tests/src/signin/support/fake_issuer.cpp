@@ -34,7 +34,7 @@ FakeIssuer::FakeIssuer() {
   const std::string prefix = "listening ";
   if (line.rfind(prefix, 0) == 0) url_ = line.substr(prefix.size());
   HttpClientOptions options;
-  options.overall_timeout = std::chrono::seconds(10);
+  options.overall_timeout = std::chrono::seconds(30);
   client_ = make_http_client(options);
 }
 

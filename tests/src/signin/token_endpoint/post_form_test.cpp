@@ -66,6 +66,46 @@ TEST(PostForm, EveryStatusIsAReplyAndOnlyUnreadableErrorsFail) {
   }
 }
 
+// Below 400 the issuer has answered even when its body cannot be read: the body counts as empty.
+// An error reply needs its body, so there the same faults are network_failed.
+TEST(PostForm, UnreadableBodyIsEmptyBelow400AndNetworkFailedAbove) {
+  constexpr std::size_t kLimit = 1024;
+  struct Body {
+    const char* name;
+    std::string head_fields;  // after the status line, before the blank line
+    std::string bytes;        // written after the blank line, then the connection closes
+  };
+  const Body bodies[] = {
+      {"over the limit", "Content-Length: 1025\r\n", std::string(kLimit + 1, 'a')},
+      {"cut short", "Content-Length: 100\r\n", R"({"access_to)"},
+      // Text, so that only the failed decoding can make it unreadable.
+      {"bad gzip", "Content-Encoding: gzip\r\nContent-Length: 16\r\n", "this is not gzip"},
+  };
+  HttpClientOptions options;
+  options.body_limit = kLimit;
+  auto client = make_http_client(options);
+  for (const Body& body : bodies) {
+    for (int status : {200, 302, 400, 503}) {
+      SCOPED_TRACE(std::string(body.name) + ", status " + std::to_string(status));
+      LoopbackHttpServer server([&](const ReceivedRequest&, ReplyWriter& out) {
+        out.write("HTTP/1.1 " + std::to_string(status) + " X\r\n" + body.head_fields +
+                  "Connection: close\r\n\r\n" + body.bytes);
+      });
+      auto reply = post_form(*client, server.base_url() + "/oauth/token/revoke", "x=1");
+      if (status >= 400) {
+        EXPECT_FALSE(reply.ok());
+        if (reply.ok()) continue;
+        EXPECT_EQ(reply.error(), SignInError::network_failed);
+        continue;
+      }
+      EXPECT_TRUE(reply.ok()) << "network_failed";
+      if (!reply.ok()) continue;
+      EXPECT_EQ(reply->status, status);
+      EXPECT_EQ(reply->body, "");
+    }
+  }
+}
+
 TEST(PostForm, NoReplyIsNetworkFailed) {
   std::string url;
   {

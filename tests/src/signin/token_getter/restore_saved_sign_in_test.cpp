@@ -3,6 +3,7 @@
 
 #include "src/signin/token_getter.h"
 #include "tests/src/signin/support/signin_fixture.h"
+#include "tests/support/eventually.h"
 
 namespace quorvane {
 namespace {
@@ -108,11 +109,11 @@ TEST_F(RestoreTest, AutomaticSignInOffMakesNoRestore) {
 
 TEST_F(RestoreTest, TurnedOffWhileTheRestoreRuns) {
   save("at", "rt", -5);
-  issuer.script({{{"delayMs", 600}}});
+  // The issuer holds its answer long enough for a busy machine to act meanwhile.
+  issuer.script({{{"delayMs", 5000}}});
   auto restore = std::async(std::launch::async, [&] { return restore_saved_sign_in(*state); });
   // Wait until the refresh request is at the issuer, then turn automatic sign-in off.
-  for (int i = 0; i < 200 && issuer.counters()["refresh"] == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(testing::eventually([&] { return issuer.counters()["refresh"] != 0; }));
   // Meanwhile another desktop_config gets the memo's answer at once.
   EXPECT_FALSE(restore_saved_sign_in(*state));
   state->automatic_sign_in = false;

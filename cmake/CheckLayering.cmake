@@ -1,0 +1,25 @@
+# Run as a test: cmake -DSOURCE_DIR=... -DPROGRAMS="a;b" -P CheckLayering.cmake
+# Fails when a file under platform/ or oauth/ includes a header of src/, or when one of PROGRAMS
+# (tests of the lower modules) loads GTK or WebKit.
+file(GLOB_RECURSE lower_files ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp
+                               ${SOURCE_DIR}/oauth/*.h ${SOURCE_DIR}/oauth/*.cpp)
+set(faults)
+foreach(file ${lower_files})
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"src/")
+  if(includes)
+    file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
+    list(APPEND faults "${name} includes ${includes}")
+  endif()
+endforeach()
+foreach(program ${PROGRAMS})
+  execute_process(COMMAND ldd ${program} OUTPUT_VARIABLE loaded RESULT_VARIABLE failed)
+  if(failed)
+    list(APPEND faults "ldd could not read ${program}")
+  elseif(loaded MATCHES "libgtk|libwebkit|libjavascriptcore")
+    list(APPEND faults "${program} loads GTK or WebKit")
+  endif()
+endforeach()
+if(faults)
+  list(JOIN faults "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()

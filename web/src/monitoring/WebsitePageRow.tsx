@@ -1,0 +1,147 @@
+import { useMemo, useRef, useState } from 'preact/hooks';
+import { errorText } from '../api/errors';
+import { MonitorActionDialog } from './MonitorActionDialog';
+import { MonitorDetail, MonitorRow } from './MonitorRow';
+import { checkButtonLabel, monitorMenuItems, pageState, pageTitle, timeCell, websitePageBadge } from './monitor-rules';
+import type { MonitorAction } from './monitored-page-records';
+import type { OverflowMenuItem } from './OverflowMenu';
+import { runMonitorAction } from './page-actions';
+import { PageHistory } from './PageHistory';
+import { GeographicPanel } from '../geographic/GeographicPanel';
+import type { DiscoveredPage } from './website-records';
+import { lastRetainedChange } from './website-rules';
+
+export interface WebsitePageRowProps {
+  page: DiscoveredPage;
+  companyName: string;
+  busy: boolean;
+  capturing: string | null;
+  checking: string | null;
+  companyId: string;
+  host: string;
+  historyKey: number;
+  canManage: boolean;
+  companyArchived: boolean;
+  onOpenChange: (changeId: string) => void;
+  onChanged: () => void;
+  onError: (message: string | null) => void;
+  onBaseline: (address: string) => void;
+  onCheck: (address: string) => void;
+}
+
+type OpenPanel = 'history' | 'geographic' | null;
+
+export function WebsitePageRow(props: WebsitePageRowProps) {
+  const { page, busy } = props;
+  const [open, setOpen] = useState<OpenPanel>(null);
+  const [pending, setPending] = useState<MonitorAction | null>(null);
+  const [saving, setSaving] = useState(false);
+  const alive = useRef(true);
+  const state = pageState(page);
+  const hasBaseline = Boolean(page.baseline);
+  const checking = props.capturing === page.url || props.checking === page.url;
+  const monitoring = state === 'active' && !props.companyArchived;
+  const monitorId = page.monitorId ?? null;
+  const title = pageTitle(page.url, page.classification);
+
+  const toggle = (panel: 'history' | 'geographic') => {
+    setPending(null);
+    setOpen((current) => (current === panel ? null : panel));
+  };
+
+  const menuItems = useMemo((): OverflowMenuItem[] => {
+    const specs = monitorMenuItems({
+      canManage: props.canManage && monitorId !== null,
+      state,
+      hasBaseline,
+      companyArchived: props.companyArchived,
+      geographic: monitorId !== null,
+      monitoring,
+      historyLabel: 'Check History',
+      saving: busy || saving,
+    });
+    return specs.map((spec) => ({
+      ...spec,
+      onSelect: () => {
+        if (spec.id === 'history' || spec.id === 'geographic') toggle(spec.id);
+        else {
+          setOpen(null);
+          setPending(spec.id);
+        }
+      },
+    }));
+  }, [props.canManage, monitorId, state, hasBaseline, props.companyArchived, monitoring, busy, saving]);
+
+  async function confirm(action: MonitorAction, url: string | undefined) {
+    if (monitorId === null) return;
+    setSaving(true);
+    props.onError(null);
+    try {
+      await runMonitorAction(props.companyId, monitorId, action, url ?? '');
+      if (!alive.current) return;
+      setPending(null);
+      props.onChanged();
+    } catch (failure) {
+      props.onError(errorText(failure, 'The monitored page could not be updated.'));
+    } finally {
+      if (alive.current) setSaving(false);
+    }
+  }
+
+  const primary =
+    state === 'active'
+      ? {
+          label: checkButtonLabel(checking, page.lastResult === 'error'),
+          disabled: busy || saving,
+          onClick: () => (hasBaseline ? props.onCheck(page.url) : props.onBaseline(page.url)),
+        }
+      : undefined;
+
+  return (
+    <li class="monitor-item" ref={(element) => void (alive.current = element !== null)}>
+      <MonitorRow
+        title={title}
+        url={page.url}
+        company={props.companyName}
+        badge={websitePageBadge(state, hasBaseline, checking, page.lastResult)}
+        note={props.companyArchived ? 'Company archived' : undefined}
+        lastCheck={timeCell(page.lastCheckedAt, 'Not yet')}
+        lastChange={timeCell(lastRetainedChange(page), 'None yet')}
+        historyOpen={open === 'history'}
+        onOpenHistory={() => toggle('history')}
+        primary={primary}
+        menuItems={menuItems}
+      />
+      {(pending || open) && (
+        <MonitorDetail>
+          {pending ? (
+            <MonitorActionDialog
+              key={pending}
+              action={pending}
+              saving={saving}
+              onConfirm={(url) => void confirm(pending, url)}
+              onCancel={() => setPending(null)}
+            />
+          ) : open === 'history' ? (
+            <PageHistory
+              companyId={props.companyId}
+              host={props.host}
+              page={page.url}
+              reloadKey={props.historyKey}
+              onOpenChange={props.onOpenChange}
+            />
+          ) : (
+            monitorId !== null && (
+              <div class="monitor-geographic">
+                <button type="button" class="quiet-button" onClick={() => setOpen(null)}>
+                  Close Geographic Capture
+                </button>
+                <GeographicPanel monitor={{ id: monitorId, url: page.url, active: monitoring }} />
+              </div>
+            )
+          )}
+        </MonitorDetail>
+      )}
+    </li>
+  );
+}
