@@ -6,11 +6,22 @@ import { CompanyChangesScreen } from '../changes/CompanyChangesScreen';
 import { IntelligenceScreen } from '../changes/IntelligenceScreen';
 import { CompaniesScreen } from '../companies/CompaniesScreen';
 import { CompanyScreen } from '../companies/CompanyScreen';
+import { HelpCenterScreen } from '../help/HelpCenterScreen';
 import { MonitoringActivityScreen } from '../monitoring/MonitoringActivityScreen';
+import { WatchlistScreen } from '../watchlists/WatchlistScreen';
+import { WatchlistsScreen } from '../watchlists/WatchlistsScreen';
 import { AppFrame } from './AppFrame';
 import { MonitoredPagesScreen } from '../monitoring/MonitoredPagesScreen';
 import { ReportsScreen } from '../reports/ReportsScreen';
-import { changePath, companyChangesPath, companyPath, parseAppPath, sectionPath, type ParsedPath } from './paths';
+import {
+  changePath,
+  companyChangesPath,
+  companyPath,
+  parseAppPath,
+  sectionPath,
+  watchlistPath,
+  type ParsedPath,
+} from './paths';
 import { UnavailableScreen } from './UnavailableScreen';
 
 export interface AppRoutesProps {
@@ -65,7 +76,14 @@ function screenFor(
     );
   }
   if (parsed.watchlistId !== undefined)
-    return <UnavailableScreen title="Watchlist">Watchlist {parsed.watchlistId}</UnavailableScreen>;
+    return (
+      <WatchlistScreen
+        watchlistId={parsed.watchlistId}
+        onWatchlists={() => navigate('/watchlists')}
+        onOpenCompany={(companyId) => navigate(companyPath(companyId))}
+        onCompanies={() => navigate('/companies')}
+      />
+    );
   switch (parsed.section) {
     case 'intelligence':
       return <IntelligenceScreen onOpenChange={openChange} />;
@@ -74,7 +92,7 @@ function screenFor(
     case 'companies':
       return <CompaniesScreen onOpenCompany={(companyId) => navigate(companyPath(companyId))} />;
     case 'watchlists':
-      return <UnavailableScreen title="Watchlists" />;
+      return <WatchlistsScreen onOpenWatchlist={(id) => navigate(watchlistPath(id))} />;
     case 'pages':
       return <MonitoredPagesScreen onOpenChange={(changeId) => navigate(changePath(changeId))} />;
     case 'activity':
@@ -90,11 +108,8 @@ function screenFor(
     case 'settings':
       return settingsScreen(query);
     case 'help':
-      return (
-        <UnavailableScreen title="Help & Support">
-          {parsed.articleId !== undefined ? `Article ${parsed.articleId}` : undefined}
-        </UnavailableScreen>
-      );
+      // The desktop keeps no history: pushing and replacing both just set the path.
+      return <HelpCenterScreen articleId={parsed.articleId} search={query} onNavigate={(path) => navigate(path)} />;
     default:
       return dashboard(navigate);
   }

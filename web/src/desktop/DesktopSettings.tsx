@@ -2,6 +2,7 @@ import type { ComponentChildren } from 'preact';
 import { useId } from 'preact/hooks';
 import { BillingSettings } from '../billing/BillingSettings';
 import { UsagePanel } from '../billing/UsagePanel';
+import { NotificationsTab } from '../preferences/NotificationsTab';
 import { settingsTabFromQuery, settingsTabs, type SettingsTab } from './native-text';
 
 export function AutomaticSignInCheckbox(props: {
@@ -178,7 +179,7 @@ export function DesktopSettings(props: DesktopSettingsProps) {
       content = <UsagePanel />;
       break;
     case 'notifications':
-      content = <NotInThisBuild title="Notifications" />;
+      content = <NotificationsTab />;
       break;
   }
   return (

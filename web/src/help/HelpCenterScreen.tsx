@@ -1,0 +1,54 @@
+import './help.css';
+import { useEffect, useRef } from 'preact/hooks';
+import { HelpAnchor, HelpNavigateContext, type HelpNavigate } from './HelpAnchor';
+import { HelpArticleView } from './HelpArticleView';
+import { builtInHelp } from './help-catalog';
+import { parseHelpQuery } from './help-query';
+import { HelpHome } from './HelpHome';
+import { HelpSearchBox } from './HelpSearchBox';
+import type { HelpCatalog } from './help-types';
+
+export interface HelpCenterScreenProps {
+  articleId?: string;
+  search: string;
+  onNavigate: HelpNavigate;
+  catalog?: HelpCatalog;
+}
+
+export function HelpCenterScreen({ articleId, search, onNavigate, catalog = builtInHelp.load() }: HelpCenterScreenProps) {
+  const { q, category } = parseHelpQuery(search);
+  const heading = useRef<HTMLHeadingElement>(null);
+  const onArticle = articleId !== undefined && articleId !== '';
+  const article = onArticle ? catalog.articles.find((a) => a.id === articleId) : undefined;
+
+  // A newly opened article is read from its heading, for keyboard and screen-reader users alike.
+  useEffect(() => {
+    if (onArticle) heading.current?.focus();
+  }, [articleId]);
+
+  return (
+    <HelpNavigateContext.Provider value={onNavigate}>
+      <section class="help-center">
+        <div class="page-head">
+          <div>
+            <h1 ref={heading} tabIndex={-1} class="help-heading">
+              {article ? article.title : 'Help & Support'}
+            </h1>
+            <p>{article ? article.description : 'Documentation for the Quorvane workspace you have open.'}</p>
+          </div>
+        </div>
+        <HelpSearchBox q={q} onArticle={onArticle} />
+        {!onArticle ? (
+          <HelpHome catalog={catalog} q={q} category={category} />
+        ) : article ? (
+          <HelpArticleView catalog={catalog} article={article} q={q.trim()} />
+        ) : (
+          <div class="company-state panel">
+            <p>This article is not available.</p>
+            <HelpAnchor href="/help">Back to Help &amp; Support</HelpAnchor>
+          </div>
+        )}
+      </section>
+    </HelpNavigateContext.Provider>
+  );
+}

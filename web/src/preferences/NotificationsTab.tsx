@@ -1,0 +1,23 @@
+import './preferences.css';
+import { EmailNotificationsCard } from './EmailNotificationsCard';
+import { MacNotificationsCard } from './MacNotificationsCard';
+
+// Push registration belongs to the website; the desktop build only says so.
+export function BrowserNotificationsCard() {
+  return (
+    <section class="settings-panel panel notification-card">
+      <h2>Browser notifications</h2>
+      <p>Browser notifications stay on the Quorvane website. This desktop app does not register for Web Push.</p>
+    </section>
+  );
+}
+
+export function NotificationsTab() {
+  return (
+    <>
+      <EmailNotificationsCard />
+      <BrowserNotificationsCard />
+      <MacNotificationsCard />
+    </>
+  );
+}

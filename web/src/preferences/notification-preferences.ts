@@ -1,0 +1,90 @@
+import * as v from 'valibot';
+import { apiFetch } from '../api/client';
+import type { NotificationPermission } from '../api/commands';
+import { isAbortError } from '../api/errors';
+
+export interface NotificationPreferences {
+  changes: boolean;
+  intelligence: boolean;
+}
+
+export const noPreferences: NotificationPreferences = { changes: false, intelligence: false };
+
+// Anything but a literal true reads as off: a choice is never turned on by accident.
+const isRecord = (input: unknown): input is Record<string, unknown> =>
+  typeof input === 'object' && input !== null && !Array.isArray(input);
+
+const preferencesRecord = v.pipe(
+  v.custom<Record<string, unknown>>(isRecord),
+  v.transform((raw): NotificationPreferences => ({ changes: raw.changes === true, intelligence: raw.intelligence === true })),
+);
+
+export const emailLoadFallback = 'Notification preferences could not be loaded.';
+
+const preferencesPath = '/v1/notification-preferences';
+
+export async function loadEmailPreferences(signal: AbortSignal): Promise<NotificationPreferences> {
+  const response = await apiFetch(preferencesPath, { signal });
+  if (!response.ok) throw new Error(emailLoadFallback);
+  let body: unknown = null;
+  try {
+    body = response.json();
+  } catch {
+    // counted as no body: refused below
+  }
+  const parsed = v.safeParse(preferencesRecord, body);
+  if (!parsed.success) throw new Error(emailLoadFallback);
+  return parsed.output;
+}
+
+// True when the service took the choice; every failure (other than an abort) is false.
+export async function saveEmailPreferences(choice: NotificationPreferences): Promise<boolean> {
+  try {
+    const response = await apiFetch(preferencesPath, {
+      method: 'PUT',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ changes: choice.changes, intelligence: choice.intelligence }),
+    });
+    return response.ok;
+  } catch (failure) {
+    if (isAbortError(failure)) throw failure;
+    return false;
+  }
+}
+
+export interface NativeNotificationSettings extends NotificationPreferences {
+  permission: NotificationPermission;
+}
+
+const nativeSettingsRecord = v.pipe(
+  v.custom<Record<string, unknown>>(isRecord),
+  v.object({
+    changes: v.optional(v.unknown()),
+    intelligence: v.optional(v.unknown()),
+    permission: v.picklist(['granted', 'denied', 'not_determined', 'unavailable']),
+  }),
+  v.transform(
+    (raw): NativeNotificationSettings => ({
+      changes: raw.changes === true,
+      intelligence: raw.intelligence === true,
+      permission: raw.permission,
+    }),
+  ),
+);
+
+// The native answer, or null when it is not the record the card understands.
+export function readNativeSettings(answer: unknown): NativeNotificationSettings | null {
+  const parsed = v.safeParse(nativeSettingsRecord, answer);
+  return parsed.success ? parsed.output : null;
+}
+
+export function desktopStatus(permission: NotificationPermission, choice: NotificationPreferences): string {
+  if (permission === 'denied') return deniedStatus;
+  if (permission === 'unavailable') return 'macOS notifications are part of the Mac app.';
+  return choice.changes || choice.intelligence
+    ? 'macOS notifications are on for this Mac. Quorvane delivers them only while it is running.'
+    : 'macOS notifications are off.';
+}
+
+export const deniedStatus =
+  'macOS is blocking notifications for Quorvane. Allow Quorvane in System Settings, then turn a choice on again.';

@@ -1,0 +1,122 @@
+import './watchlists.css';
+import { useState } from 'preact/hooks';
+import { useLoad } from '../api/load-state';
+import { useOrganizationKey } from '../api/organization-key';
+import { formatDate } from '../changes/format-date-time';
+import { watchlistPath } from '../app/paths';
+import { HelpLink } from '../help/HelpLink';
+import { LoadErrorState } from '../widgets/LoadErrorState';
+import { isPlainClick } from './plain-click';
+import { createWatchlist, listWatchlists } from './watchlist-client';
+import type { WatchlistFields, WatchlistSummary } from './watchlist-records';
+import { failureText, memberCountText } from './watchlist-rules';
+import { nameRequired, WatchlistFieldsForm } from './WatchlistFieldsForm';
+
+const emptyFields: WatchlistFields = { name: '', description: '' };
+
+export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchlistId: string) => void }) {
+  const organizationKey = useOrganizationKey();
+  const { state, retry, setData } = useLoad(listWatchlists, [organizationKey], 'Watchlists could not be loaded.');
+  const [formOpen, setFormOpen] = useState(false);
+  const [fields, setFields] = useState(emptyFields);
+  const [saving, setSaving] = useState(false);
+  const [error, setError] = useState('');
+
+  function closeForm() {
+    setFormOpen(false);
+    setFields(emptyFields);
+    setError('');
+  }
+
+  async function create() {
+    const name = fields.name.trim();
+    if (name === '') {
+      setError(nameRequired);
+      return;
+    }
+    setSaving(true);
+    setError('');
+    try {
+      const watchlist = await createWatchlist({ name, description: fields.description });
+      const entry: WatchlistSummary = { ...watchlist, memberCount: 0 };
+      const others = state.status === 'ready' ? state.data.filter((w) => w.id !== watchlist.id) : [];
+      setData([entry, ...others]);
+      closeForm();
+      onOpenWatchlist(watchlist.id);
+    } catch (failure) {
+      setError(failureText(failure, 'The watchlist could not be created.'));
+    } finally {
+      setSaving(false);
+    }
+  }
+
+  let body;
+  if (state.status === 'loading') body = <p class="company-state panel">Loading watchlists…</p>;
+  else if (state.status === 'error') body = <LoadErrorState message={state.message} onRetry={retry} />;
+  else if (state.data.length === 0)
+    body = <p class="company-state panel">No watchlists yet. Create one to group the companies you care about.</p>;
+  else
+    body = (
+      <ul class="watchlist-list">
+        {state.data.map((watchlist) => (
+          <li key={watchlist.id}>
+            <a
+              class="watchlist-link panel"
+              href={watchlistPath(watchlist.id)}
+              onClick={(event) => {
+                if (!isPlainClick(event)) return;
+                event.preventDefault();
+                onOpenWatchlist(watchlist.id);
+              }}
+            >
+              <strong>{watchlist.name}</strong>
+              {watchlist.description && <span class="watchlist-description">{watchlist.description}</span>}
+              <span class="watchlist-meta">
+                {memberCountText(watchlist.memberCount)} · Updated {formatDate(watchlist.updatedAt)}
+              </span>
+            </a>
+          </li>
+        ))}
+      </ul>
+    );
+
+  return (
+    <section class="watchlists-screen">
+      <div class="page-head">
+        <div>
+          <h1>Watchlists</h1>
+          <p>
+            Collections of companies in this workspace. <HelpLink articleId="what-watchlists-are">About watchlists</HelpLink>
+          </p>
+        </div>
+        {!formOpen && (
+          <div class="page-head-actions">
+            <button
+              type="button"
+              class="primary-button"
+              onClick={() => {
+                setError('');
+                setFormOpen(true);
+              }}
+            >
+              Create Watchlist
+            </button>
+          </div>
+        )}
+      </div>
+      {formOpen && (
+        <WatchlistFieldsForm
+          fields={fields}
+          onFields={setFields}
+          submitLabel="Create"
+          busyLabel="Creating…"
+          busy={saving}
+          error={error}
+          onSubmit={() => void create()}
+          onCancel={closeForm}
+        />
+      )}
+      {body}
+    </section>
+  );
+}
