@@ -22,7 +22,6 @@ import {
   watchlistPath,
   type ParsedPath,
 } from './paths';
-import { UnavailableScreen } from './UnavailableScreen';
 
 export interface AppRoutesProps {
   path: string;

@@ -117,15 +117,6 @@ export interface DesktopSettingsProps {
   onSignOut: () => void;
 }
 
-function NotInThisBuild({ title }: { title: string }) {
-  return (
-    <section class="settings-panel panel">
-      <h2>{title}</h2>
-      <p class="company-state">This section is not available in this build of Quorvane.</p>
-    </section>
-  );
-}
-
 export function DesktopSettings(props: DesktopSettingsProps) {
   const tab = settingsTabFromQuery(props.query);
   let content: ComponentChildren;
