@@ -1,12 +1,9 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/preact';
 import { useState } from 'preact/hooks';
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { parseAppPath } from '../app/paths';
 import { HelpCenterScreen } from './HelpCenterScreen';
 import type { HelpCatalog } from './help-types';
-
-// Role queries over whole screens are slow in jsdom on a busy machine: give each flow room.
-vi.setConfig({ testTimeout: 30_000 });
 
 const catalog: HelpCatalog = {
   categories: [

@@ -67,8 +67,8 @@ const articles: HelpArticle[] = [
     h2('Add websites and pages'),
     ol(
       'On the company’s page, choose Add Website and enter the website’s domain, for example example.com.',
-      'Open the website to let Quorvane discover its pages.',
-      'Select the discovered pages you want to follow and start monitoring them.',
+      'On the website, choose Discover Pages, then Add monitored pages to see what was found.',
+      'Select the pages you want to follow and choose Monitor Selected.',
     ),
     p('Each monitored page takes one monitoring slot of your plan; see [allowances](monitoring-and-capture-allowances) for how slots are counted.'),
     p('To follow a group of companies together, collect them in [watchlists](what-watchlists-are). A company can be in any number of watchlists.'),

@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { resetClientState } from '../api/client';
 import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
 import { setApiBase } from '../api/session';
@@ -8,9 +8,6 @@ import { EmailNotificationsCard } from './EmailNotificationsCard';
 import { MacNotificationsCard } from './MacNotificationsCard';
 import { desktopStatus } from './notification-preferences';
 import { NotificationsTab } from './NotificationsTab';
-
-// Role queries over whole screens are slow in jsdom on a busy machine: give each flow room.
-vi.setConfig({ testTimeout: 30_000 });
 
 const onText = 'macOS notifications are on for this Mac. Quorvane delivers them only while it is running.';
 const blockedText =

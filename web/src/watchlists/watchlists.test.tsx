@@ -10,9 +10,6 @@ import { availableCompanies, memberCountText, withMember } from './watchlist-rul
 import { WatchlistScreen } from './WatchlistScreen';
 import { WatchlistsScreen } from './WatchlistsScreen';
 
-// Role queries over whole screens are slow in jsdom on a busy machine: give each flow room.
-vi.setConfig({ testTimeout: 30_000 });
-
 const id = (prefix: string, n: number) => `${prefix}0000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 const member = (name: string, companyId: string): WatchlistMember => ({ companyId, name, addedAt: '2026-01-02T00:00:00Z' });
 const company = (name: string, companyId: string) => ({
