@@ -84,6 +84,6 @@ test('the usage tab: figures, the over-limit sentence, Refresh and a failure', a
   assert.equal(await page.locator('.usage-tile').count(), 0);
 
   await page.getByRole('link', { name: 'About allowances' }).click();
-  await page.getByRole('heading', { name: 'Help & Support' }).waitFor();
+  await page.getByRole('heading', { name: 'Monitoring and capture allowances', level: 1 }).waitFor();
   assert.deepEqual(problems, []);
 });
