@@ -11,7 +11,8 @@
 // busy) or through the settle control.
 // Controls:
 //   POST /__control/monitoring/pages    {organization?, pages: [partial page]}  replaces the pages
-//   POST /__control/monitoring/generate {organization?, count}  replaces them with `count` pages
+//   POST /__control/monitoring/generate {organization?, count, states?}  replaces them with `count`
+//        pages whose states repeat `states` (default three active, one paused, one archived)
 //   POST /__control/monitoring/update   {organization?, id, changes}  changes one page's fields
 //   POST /__control/monitoring/settle   {organization?}  completes every busy page
 //   POST /__control/monitoring/settle-after {ms}
@@ -278,7 +279,7 @@ exports.register = (app) => {
   });
   app.control('monitoring/generate', (body) => {
     const organization = body.organization || 'org-a';
-    const states = ['active', 'active', 'active', 'paused', 'archived'];
+    const states = body.states || ['active', 'active', 'active', 'paused', 'archived'];
     const pages = Array.from({ length: body.count || 100 }, (_, i) => newPage({
       id: catalog.uuid('bench-monitor', i + 1),
       companyId: catalog.uuid('bench-company', (i % 40) + 1),

@@ -19,10 +19,12 @@ beforeEach(() => {
   });
   URL.revokeObjectURL = vi.fn((address: string) => void revoked.push(address));
 });
-// Effect clean-ups run after the next frame: let them finish before the next test starts.
+// Effect clean-ups run after the next frame: let them finish (every image address released)
+// before the next test starts.
 afterEach(async () => {
   cleanup();
-  await new Promise((resolve) => setTimeout(resolve, 80));
+  await waitFor(() => expect(revoked).toHaveLength(created.length));
+  await new Promise((resolve) => setTimeout(resolve, 20));
 });
 
 function open(overrides: Partial<Parameters<typeof ScreenshotViewer>[0]> = {}) {

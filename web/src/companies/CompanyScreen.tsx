@@ -137,6 +137,7 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onCompanyChanges }:
     try {
       showCompany(await (dialog === 'archive' ? archiveCompany(companyId) : restoreCompany(companyId)));
       setDialog(null);
+      setLifecycleError(null);
     } catch (failure) {
       setLifecycleError(errorText(failure, 'The company could not be updated.'));
     } finally {
