@@ -1,4 +1,4 @@
-#include "tests/src/signin/support/following_browser.h"
+#include "tests/support/following_browser.h"
 
 #include "platform/http/http_client.h"
 

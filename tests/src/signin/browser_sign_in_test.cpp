@@ -6,7 +6,7 @@
 #include "oauth/proof_key.h"
 #include "platform/url/url.h"
 #include "src/signin/token_cache.h"
-#include "tests/src/signin/support/browser_fixture.h"
+#include "tests/support/browser_fixture.h"
 #include "tests/support/eventually.h"
 
 namespace quorvane {

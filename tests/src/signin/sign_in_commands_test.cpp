@@ -8,7 +8,7 @@
 
 #include "src/signin/token_cache.h"
 #include "src/signin/token_getter.h"
-#include "tests/src/signin/support/browser_fixture.h"
+#include "tests/support/browser_fixture.h"
 #include "tests/support/eventually.h"
 #include "tests/support/loopback_http_server.h"
 

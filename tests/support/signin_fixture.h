@@ -11,7 +11,7 @@
 #include "src/signin/credential_store.h"
 #include "src/signin/token_cache.h"
 #include "src/signin/unix_clock.h"
-#include "tests/src/signin/support/fake_issuer.h"
+#include "tests/support/fake_issuer.h"
 #include "tests/support/temporary_directory.h"
 
 namespace quorvane::testing {

@@ -44,7 +44,8 @@ class FakeIssuer {
 };
 
 // Records a secret a test used (a token, code, verifier or state) for the scan of standard error
-// (tests/src/signin/scan), when QUORVANE_SECRETS_OUT names the file to append it to.
+// (tests/src/signin/stderr_secret_scan.sh), when QUORVANE_SECRETS_OUT names the file to append it
+// to.
 void note_secret(const std::string& secret);
 
 // An issuer address where nothing listens.

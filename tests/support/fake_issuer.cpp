@@ -1,4 +1,4 @@
-#include "tests/src/signin/support/fake_issuer.h"
+#include "tests/support/fake_issuer.h"
 
 #include <fcntl.h>
 #include <signal.h>

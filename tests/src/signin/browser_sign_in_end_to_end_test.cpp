@@ -14,8 +14,8 @@
 #include "src/signin/browser_sign_in.h"
 #include "src/signin/sign_in_commands.h"
 #include "src/signin/token_cache.h"
-#include "tests/src/signin/support/signin_fixture.h"
 #include "tests/support/eventually.h"
+#include "tests/support/signin_fixture.h"
 
 namespace quorvane {
 namespace {

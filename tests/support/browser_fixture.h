@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "src/signin/browser_sign_in.h"
-#include "tests/src/signin/support/following_browser.h"
-#include "tests/src/signin/support/signin_fixture.h"
+#include "tests/support/following_browser.h"
+#include "tests/support/signin_fixture.h"
 
 namespace quorvane::testing {
 
