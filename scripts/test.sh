@@ -16,7 +16,7 @@ cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:suppressions=$here/tests/sanitizer/asan.supp"
 export LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-(cd build/asan && ctest --output-on-failure -j "$jobs" -LE tsan-only)
+(cd build/asan && ctest --output-on-failure -j "$jobs")
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=thread >/dev/null
 # Only the concurrency tests run under ThreadSanitizer: build just their executables.

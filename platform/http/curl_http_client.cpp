@@ -7,6 +7,7 @@
 #include <charconv>
 #include <mutex>
 
+#include "platform/base/text.h"
 #include "platform/http/builtin_roots.h"
 #include "platform/http/gzip_decoder.h"
 #include "platform/http/http_client.h"
@@ -18,10 +19,6 @@
 
 namespace quorvane {
 namespace {
-
-char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -2,15 +2,12 @@
 
 #include <cstring>
 
+#include "platform/base/text.h"
 #include "platform/url/bidi_rule.h"
 #include "platform/url/host.h"
 
 namespace quorvane::url_detail {
 namespace {
-
-char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
 
 bool starts_with_ace_prefix(std::string_view label) {
   return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' &&

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "platform/base/text.h"
 #include "platform/url/host.h"
 #include "platform/url/percent_encode.h"
 #include "platform/url/scheme.h"
@@ -18,9 +19,6 @@ bool is_alpha(char c) {
 }
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
-}
-char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
 bool is_single_dot(std::string_view s) {

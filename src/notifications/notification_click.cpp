@@ -2,16 +2,13 @@
 
 #include <optional>
 
+#include "platform/base/text.h"
 #include "src/shell/app_state.h"
 #include "src/shell/main_window.h"
 #include "src/shell/request_executor.h"
 
 namespace quorvane {
 namespace {
-
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 std::string ascii_lowercase(std::string text) {
   for (char& c : text) c = ascii_lower(c);

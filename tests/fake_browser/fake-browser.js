@@ -5,6 +5,8 @@
 // redirects as a browser would (the issuer's authorization page sends it on to the loopback
 // callback), and appends one line per page it reached to $QUORVANE_FAKE_BROWSER_LOG: the status,
 // the host and the path. Query strings carry codes and states, so they are never written down.
+// With $QUORVANE_FAKE_BROWSER_RECEIVED set it only writes the exact address it was given to that
+// file and visits nothing (for tests of the opener itself, whose addresses lead nowhere).
 const http = require('node:http');
 const fs = require('node:fs');
 
@@ -29,6 +31,13 @@ async function main() {
   if (!address) {
     note('no address');
     process.exit(2);
+  }
+  const received = process.env.QUORVANE_FAKE_BROWSER_RECEIVED;
+  if (received) {
+    // Written whole or not at all: the test reads it as soon as it exists.
+    fs.writeFileSync(received + '.partial', address);
+    fs.renameSync(received + '.partial', received);
+    return;
   }
   for (let hop = 0; hop < 5; hop += 1) {
     const url = new URL(address);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/opener/recording_url_opener.h"
-#include "tests/platform/opener/fake_browser_desktop.h"
+#include "tests/support/fake_browser_desktop.h"
 
 namespace quorvane {
 namespace {
