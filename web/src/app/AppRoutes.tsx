@@ -1,4 +1,5 @@
 import type { ComponentChildren, VNode } from 'preact';
+import { DashboardScreen } from '../dashboard/DashboardScreen';
 import { ChangeDetailScreen } from '../changes/ChangeDetailScreen';
 import { ChangesScreen } from '../changes/ChangesScreen';
 import { CompanyChangesScreen } from '../changes/CompanyChangesScreen';
@@ -21,7 +22,6 @@ import {
   watchlistPath,
   type ParsedPath,
 } from './paths';
-import { UnavailableScreen } from './UnavailableScreen';
 
 export interface AppRoutesProps {
   path: string;
@@ -29,6 +29,16 @@ export interface AppRoutesProps {
   navigate: (path: string) => void;
   accountSlot: ComponentChildren;
   settingsScreen: (query: string) => VNode;
+}
+
+function dashboard(navigate: (path: string) => void): VNode {
+  return (
+    <DashboardScreen
+      onOpenChange={(changeId) => navigate(changePath(changeId))}
+      onChoosePlan={() => navigate('/settings?tab=billing')}
+      onUsage={() => navigate('/settings?tab=usage')}
+    />
+  );
 }
 
 function screenFor(
@@ -77,7 +87,7 @@ function screenFor(
     case 'intelligence':
       return <IntelligenceScreen onOpenChange={openChange} />;
     case 'dashboard':
-      return <UnavailableScreen title="Dashboard" />;
+      return dashboard(navigate);
     case 'companies':
       return <CompaniesScreen onOpenCompany={(companyId) => navigate(companyPath(companyId))} />;
     case 'watchlists':
@@ -100,7 +110,7 @@ function screenFor(
       // The desktop keeps no history: pushing and replacing both just set the path.
       return <HelpCenterScreen articleId={parsed.articleId} search={query} onNavigate={(path) => navigate(path)} />;
     default:
-      return <UnavailableScreen title="Dashboard" />;
+      return dashboard(navigate);
   }
 }
 

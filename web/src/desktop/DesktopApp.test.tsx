@@ -164,12 +164,13 @@ describe('signed in', () => {
     installFakeBridge({ switch_organization: () => null });
     render(<DesktopApp config={config({ signedIn: true })} />);
     const frame = document.querySelector('.app-frame');
-    expect(document.querySelector('[data-organization]')).toHaveAttribute('data-organization', 'signed-in');
+    const dashboardLoads = () => requests.filter((request) => request.url.includes('/v1/dashboard')).length;
+    await waitFor(() => expect(dashboardLoads()).toBe(1));
     await openSettings('Organization');
     fireEvent.click(screen.getByRole('button', { name: 'Switch organization' }));
     await waitFor(() => expect(screen.getByRole('heading', { name: 'Dashboard' })).toBeInTheDocument());
     expect(document.querySelector('.app-frame')).toBe(frame);
-    expect(document.querySelector('[data-organization]')?.getAttribute('data-organization')).toMatch(/^organization-\d+$/);
+    await waitFor(() => expect(dashboardLoads()).toBe(2));
     fireEvent.click(screen.getByRole('button', { name: 'Settings' }));
     expect(screen.getByText('This desktop is now using the organization you selected.')).toBeInTheDocument();
   });

@@ -1,5 +1,7 @@
 import type { ComponentChildren } from 'preact';
 import { useId } from 'preact/hooks';
+import { BillingSettings } from '../billing/BillingSettings';
+import { UsagePanel } from '../billing/UsagePanel';
 import { NotificationsTab } from '../preferences/NotificationsTab';
 import { settingsTabFromQuery, settingsTabs, type SettingsTab } from './native-text';
 
@@ -115,15 +117,6 @@ export interface DesktopSettingsProps {
   onSignOut: () => void;
 }
 
-function NotInThisBuild({ title }: { title: string }) {
-  return (
-    <section class="settings-panel panel">
-      <h2>{title}</h2>
-      <p class="company-state">This section is not available in this build of Quorvane.</p>
-    </section>
-  );
-}
-
 export function DesktopSettings(props: DesktopSettingsProps) {
   const tab = settingsTabFromQuery(props.query);
   let content: ComponentChildren;
@@ -171,10 +164,10 @@ export function DesktopSettings(props: DesktopSettingsProps) {
       );
       break;
     case 'billing':
-      content = <NotInThisBuild title="Billing & Subscription" />;
+      content = <BillingSettings />;
       break;
     case 'usage':
-      content = <NotInThisBuild title="Usage & Limits" />;
+      content = <UsagePanel />;
       break;
     case 'notifications':
       content = <NotificationsTab />;

@@ -239,6 +239,11 @@ describe('monitored pages', () => {
     await waitFor(() => expect(snapshotLoads()).toBe(3));
     await waitFor(() => expect(search).toHaveValue(''));
     await waitFor(() => expect(sent('GET', '/v1/usage')).toHaveLength(usageBefore + 1));
+    // The earlier list coming back does not bring back the earlier search.
+    pages = pages.slice(0, -1);
+    await poll();
+    await waitFor(() => expect(screen.getAllByRole('listitem')).toHaveLength(3));
+    expect(search).toHaveValue('');
   });
 
   test('an empty workspace, and no manage right', async () => {

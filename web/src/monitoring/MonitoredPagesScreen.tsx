@@ -111,6 +111,10 @@ export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps
   const open = opened && opened.key === organizationKey ? opened.value : { history: null, geographic: null };
   const idsRef = useRef(idsKey);
   idsRef.current = idsKey;
+  // Forget a search typed over an earlier list, so the same ids coming back do not revive it.
+  useEffect(() => {
+    if (typed.key !== idsKey && typed.value !== '') setTyped({ key: idsKey, value: '' });
+  }, [idsKey, typed]);
 
   const counts = useMemo(() => countByState(pages ?? []), [pages]);
   const shown = useMemo(

@@ -1,0 +1,239 @@
+import { useEffect, useState } from 'preact/hooks';
+import { getDashboardSnapshot, setDashboardSnapshot } from '../api/caches';
+import { errorText, isAbortError } from '../api/errors';
+import { useOrganizationKey } from '../api/organization-key';
+import { SubscriptionOnboarding } from '../billing/SubscriptionOnboarding';
+import { GeographicSummary } from '../geographic/GeographicSummary';
+import { LoadErrorState } from '../widgets/LoadErrorState';
+import { ChangeTypesChart, DayBars, Sparkline } from './charts';
+import { dashboardFailure, loadDashboard } from './dashboard-client';
+import type { DashboardView } from './dashboard-view';
+import { kindClass } from './kinds';
+import './dashboard.css';
+
+export interface DashboardScreenProps {
+  onOpenChange: (changeId: string) => void;
+  onChoosePlan: () => void;
+  onUsage: () => void;
+}
+
+const noChanges = 'No changes in the last 7 days.';
+
+function RecentChanges({ view, onOpenChange }: { view: DashboardView; onOpenChange: (id: string) => void }) {
+  return (
+    <section class="panel dashboard-panel recent-changes">
+      <h2>Recent Meaningful Changes</h2>
+      {view.cards.length === 0 ? (
+        <p class="dashboard-empty">No meaningful changes in the last 7 days.</p>
+      ) : (
+        <ul class="change-cards">
+          {view.cards.map((card) => (
+            <li key={card.id} class="change-card">
+              <p class="change-meta">
+                <span class={`change-kind ${kindClass(card.kind)}`}>{card.kindLabel.toUpperCase()}</span>
+                <span>{card.companies}</span>
+                <span>{card.age}</span>
+              </p>
+              <button type="button" class="change-title" onClick={() => onOpenChange(card.id)}>
+                {card.title}
+              </button>
+              <p class="change-path">{card.path}</p>
+              <div class="comparison" role="group" aria-label={`${card.before} to ${card.after}`}>
+                <div class="glimpse">
+                  <span class="glimpse-caption">Before</span>
+                  <span class="glimpse-text">{card.before}</span>
+                </div>
+                <span class="glimpse-arrow" aria-hidden="true">
+                  →
+                </span>
+                <div class="glimpse">
+                  <span class="glimpse-caption">After</span>
+                  <span class="glimpse-text">{card.after}</span>
+                </div>
+              </div>
+            </li>
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+}
+
+function Companies({ view }: { view: DashboardView }) {
+  const withChanges = view.companies.filter((company) => company.changes > 0).length;
+  return (
+    <section class="panel dashboard-panel">
+      <div class="panel-head">
+        <h2>Companies</h2>
+        <span>
+          {view.companies.length === 0
+            ? 'None monitored'
+            : `${withChanges} with changes of ${view.monitoredCompanies} monitored`}
+        </span>
+      </div>
+      {view.companies.length === 0 ? (
+        <p class="dashboard-empty">No companies are monitored yet.</p>
+      ) : (
+        <ul class="company-rows">
+          {view.companies.map((company) => (
+            <li key={company.id} class="company-row">
+              <div class="company-names">
+                <span class="company-name">{company.name}</span>
+                <span class="company-hosts">{company.hosts}</span>
+              </div>
+              <Sparkline trend={company.trend} kind={company.colorKind} />
+              <span class="company-count">{company.changes} in 7 days</span>
+            </li>
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+}
+
+function ChangeTypes({ view }: { view: DashboardView }) {
+  const total = view.changeTypes.reduce((sum, type) => sum + type.count, 0);
+  return (
+    <section class="panel dashboard-panel">
+      <h2>Change Types</h2>
+      {total === 0 ? <p class="dashboard-empty">{noChanges}</p> : <ChangeTypesChart types={view.changeTypes} />}
+    </section>
+  );
+}
+
+function ActivityTimeline({ view }: { view: DashboardView }) {
+  return (
+    <section class="panel dashboard-panel">
+      <h2>Activity Timeline</h2>
+      <DayBars days={view.days} />
+      {view.activity.length === 0 ? (
+        <p class="dashboard-empty">{noChanges}</p>
+      ) : (
+        <ul class="activity-list">
+          {view.activity.map((entry) => (
+            <li key={entry.id} class={kindClass(entry.kind)}>
+              <span class="dot" aria-hidden="true" />
+              <span class="activity-age">{entry.age}</span>
+              <span>{entry.text}</span>
+            </li>
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+}
+
+function Dashboard({ view, onOpenChange }: { view: DashboardView; onOpenChange: (id: string) => void }) {
+  return (
+    <>
+      <div class="metric-cards">
+        {view.metrics.map((metric) => (
+          <section key={metric.label} class={metric.emphasised ? 'panel metric-card emphasised' : 'panel metric-card'}>
+            <h2>{metric.label}</h2>
+            <p class="metric-value">{metric.value}</p>
+            <p class="metric-delta">
+              <span>{metric.delta}</span> {metric.note}
+            </p>
+          </section>
+        ))}
+      </div>
+      <div class="dashboard-grid">
+        <RecentChanges view={view} onOpenChange={onOpenChange} />
+        <div class="dashboard-side">
+          <Companies view={view} />
+          <GeographicSummary />
+          <ChangeTypes view={view} />
+          <ActivityTimeline view={view} />
+        </div>
+      </div>
+    </>
+  );
+}
+
+type Status = 'loading' | 'ready' | 'error';
+
+export function DashboardScreen({ onOpenChange, onChoosePlan, onUsage }: DashboardScreenProps) {
+  const organizationKey = useOrganizationKey();
+  const [shown, setShown] = useState(() => {
+    const snapshot = getDashboardSnapshot() as DashboardView | undefined;
+    return snapshot ? { view: snapshot, key: organizationKey } : null;
+  });
+  const [status, setStatus] = useState<Status>(shown ? 'ready' : 'loading');
+  const [error, setError] = useState<string | null>(null);
+  const [reload, setReload] = useState(0);
+
+  useEffect(() => {
+    const controller = new AbortController();
+    // A snapshot stays on screen while the new reply loads; without one (first visit, or the
+    // organization changed and emptied the caches) the screen starts over.
+    if (getDashboardSnapshot() === undefined) {
+      setShown(null);
+      setStatus('loading');
+      setError(null);
+    }
+    loadDashboard(controller.signal).then(
+      (view) => {
+        if (controller.signal.aborted) return;
+        setDashboardSnapshot(view);
+        setShown({ view, key: organizationKey });
+        setStatus('ready');
+        setError(null);
+      },
+      (failure) => {
+        if (controller.signal.aborted || isAbortError(failure)) return;
+        setError(errorText(failure, dashboardFailure));
+        if (getDashboardSnapshot() === undefined) setStatus('error');
+      },
+    );
+    return () => controller.abort();
+  }, [organizationKey, reload]);
+
+  const tryAgain = () => setReload((count) => count + 1);
+  const view = shown && shown.key === organizationKey ? shown.view : null;
+
+  if (status !== 'ready' || !view) {
+    return (
+      <section class="dashboard-screen">
+        <div class="page-head">
+          <h1>Dashboard</h1>
+        </div>
+        {status === 'error' ? (
+          <LoadErrorState message={error ?? dashboardFailure} onRetry={tryAgain} />
+        ) : (
+          <p class="company-state panel" role="status">
+            Loading dashboard…
+          </p>
+        )}
+      </section>
+    );
+  }
+
+  return (
+    <section class="dashboard-screen">
+      <div class="page-head">
+        <div>
+          <h1>Dashboard</h1>
+          <p>{view.contextLine}</p>
+        </div>
+        <div class="page-head-actions">
+          <span class="range-label">{view.rangeLabel}</span>
+          <button type="button" class="quiet-button" onClick={onUsage}>
+            Usage &amp; Limits
+          </button>
+        </div>
+      </div>
+      <SubscriptionOnboarding onChoosePlan={onChoosePlan} />
+      {error && (
+        <div class="dashboard-refresh-error">
+          <p class="company-error" role="alert">
+            {error}
+          </p>
+          <button type="button" class="quiet-button" onClick={tryAgain}>
+            Try again
+          </button>
+        </div>
+      )}
+      <Dashboard view={view} onOpenChange={onOpenChange} />
+    </section>
+  );
+}
