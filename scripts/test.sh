@@ -6,6 +6,18 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 jobs=$(nproc)
 
+# Formatting is checked, not hoped for: every C++ file as clang-format 14 writes it (.clang-format).
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t cxx_files < <(git ls-files '*.cpp' '*.h' '*.c')
+else
+  mapfile -t cxx_files < <(find . \( -path ./build -o -name node_modules \) -prune -o \
+    -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print)
+fi
+if ! clang-format-14 --dry-run --Werror "${cxx_files[@]}"; then
+  echo "Formatting differs (above); run: clang-format-14 -i FILE..." >&2
+  exit 1
+fi
+
 if [ -f web/package.json ]; then
   (cd web && npm run --silent build)
 fi

@@ -1,3 +1,5 @@
 #include "src/lib/run.h"
 
-int main() { quorvane::run(); }
+int main() {
+  quorvane::run();
+}

@@ -14,7 +14,7 @@ struct Failure {
 };
 template <typename E>
 Failure(E) -> Failure<E>;
-Failure(const char*) -> Failure<std::string>;
+Failure(const char*)->Failure<std::string>;
 
 // A value or a failure. Failures are values here: nothing throws across modules.
 template <typename T, typename E = std::string>
@@ -22,8 +22,8 @@ class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
   template <typename F>
-    requires std::is_constructible_v<E, F>
-  Result(Failure<F> failure) : state_(std::in_place_index<1>, E(std::move(failure.error))) {}
+  requires std::is_constructible_v<E, F> Result(Failure<F> failure)
+      : state_(std::in_place_index<1>, E(std::move(failure.error))) {}
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -49,8 +49,8 @@ class [[nodiscard]] Result<void, E> {
  public:
   Result() = default;
   template <typename F>
-    requires std::is_constructible_v<E, F>
-  Result(Failure<F> failure) : failed_(true), error_(std::move(failure.error)) {}
+  requires std::is_constructible_v<E, F> Result(Failure<F> failure)
+      : failed_(true), error_(std::move(failure.error)) {}
 
   bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }

@@ -39,11 +39,13 @@ bool is_valid_utf8(std::string_view bytes) {
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
-bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+bool is_control(char32_t c) {
+  return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
+}
 
 char32_t next_code_point(std::string_view text, std::size_t& pos) {
   const auto c = static_cast<unsigned char>(text[pos]);
@@ -85,7 +87,9 @@ bool any_code_point(std::string_view text, Predicate predicate) {
 }
 }  // namespace
 
-bool contains_white_space(std::string_view text) { return any_code_point(text, is_white_space); }
+bool contains_white_space(std::string_view text) {
+  return any_code_point(text, is_white_space);
+}
 
 bool has_space_or_control(std::string_view text) {
   return any_code_point(text, [](char32_t c) { return is_white_space(c) || is_control(c); });

@@ -50,7 +50,9 @@ bool is_valid_event_name(std::string_view name) {
   return true;
 }
 
-std::string new_bridge_key() { return secure_random_hex(32); }
+std::string new_bridge_key() {
+  return secure_random_hex(32);
+}
 
 CommandBridge::CommandBridge(std::string key, std::vector<Capability> capabilities, EmitToPage emit)
     : key_(std::move(key)), capabilities_(std::move(capabilities)), emit_(std::move(emit)) {}

@@ -6,8 +6,8 @@
 #include <libayatana-appindicator/app-indicator.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -580,9 +580,9 @@ void GtkApp::answer(WebKitScriptMessageReply* reply, CommandAnswer answer) {
   } else {
     // [object JSON text, key, address of the bytes]: the bridge script fetches them.
     const std::string address = offer_bytes(std::move(answer.bytes));
-    JSCValue* value = jsc_value_new_array(reply_context_, G_TYPE_STRING, answer.payload.c_str(),
-                                          G_TYPE_STRING, answer.bytes_key.c_str(), G_TYPE_STRING,
-                                          address.c_str(), G_TYPE_NONE);
+    JSCValue* value =
+        jsc_value_new_array(reply_context_, G_TYPE_STRING, answer.payload.c_str(), G_TYPE_STRING,
+                            answer.bytes_key.c_str(), G_TYPE_STRING, address.c_str(), G_TYPE_NONE);
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
   }
@@ -750,12 +750,13 @@ Result<std::shared_ptr<Window>> GtkApp::create_window(const WindowOptions& optio
   // No modal print dialog may block a test: the request is counted instead. A view under
   // WebDriver never gets here (WebKit drops window.print() for automated views), so the page's
   // call itself is reported through a message handler of test builds.
-  g_signal_connect(record.view, "print",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer data) -> gboolean {
-                     static_cast<GtkApp*>(data)->count_print_request();
-                     return TRUE;
-                   }),
-                   this);
+  g_signal_connect(
+      record.view, "print",
+      G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer data) -> gboolean {
+        static_cast<GtkApp*>(data)->count_print_request();
+        return TRUE;
+      }),
+      this);
 #endif
   g_signal_connect(record.view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -1082,9 +1083,8 @@ void apply_rendering_settings(WebKitSettings* settings, Rendering rendering) {
   // Software rendering: draw without the compositor (measured: about 250 ms sooner on screen
   // and 70-115 MiB less memory on a machine without a GPU).
   webkit_settings_set_hardware_acceleration_policy(
-      settings, rendering == Rendering::software
-                    ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
-                    : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+      settings, rendering == Rendering::software ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
+                                                 : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
 }
 
 namespace {
@@ -1152,17 +1152,17 @@ Result<std::unique_ptr<Application>> build_application(const AppContext& context
   app->add_extra_command("automation|noop", [](const nlohmann::json&, CommandResponder responder) {
     responder.resolve(nullptr);
   });
-  app->add_extra_command("automation|reply_bytes", [](const nlohmann::json& args,
-                                                      CommandResponder responder) {
-    std::size_t size = args.value("size", std::size_t{0});
-    std::thread([size, responder] {
-      std::string bytes(size, '\0');
-      for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 9));
-      responder.resolve_with_bytes(
-          R"({"status":200,"contentType":"application/octet-stream","workspaceId":null})", "body",
-          std::move(bytes));
-    }).detach();
-  });
+  app->add_extra_command(
+      "automation|reply_bytes", [](const nlohmann::json& args, CommandResponder responder) {
+        std::size_t size = args.value("size", std::size_t{0});
+        std::thread([size, responder] {
+          std::string bytes(size, '\0');
+          for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 9));
+          responder.resolve_with_bytes(
+              R"({"status":200,"contentType":"application/octet-stream","workspaceId":null})",
+              "body", std::move(bytes));
+        }).detach();
+      });
 #endif
   return std::unique_ptr<Application>(std::make_unique<GtkApplicationRunner>(app));
 }

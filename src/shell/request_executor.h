@@ -29,8 +29,9 @@ struct ApiRequest {
 };
 
 // The reply. The page receives it as JSON text {status, contentType, bodyBase64, workspaceId}
-// (large bodies as bytes beside it, see kBodyBesideAnswerFrom); here the body is kept as bytes so that its base64 form is written only once, straight into
-// that text (api_response_json), and the poller reads the bytes directly.
+// (large bodies as bytes beside it, see kBodyBesideAnswerFrom); here the body is kept as bytes so
+// that its base64 form is written only once, straight into that text (api_response_json), and the
+// poller reads the bytes directly.
 struct ApiResponse {
   int status = 0;
   std::string content_type;                 // first content-type header, or ""

@@ -58,11 +58,11 @@ int main() {
       const double seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
       const long peak = status_kib("VmHWM");
-      std::printf("  run %d: %s, %.3f s, text %zu bytes + %zu bytes beside, peak added %.1f MiB"
-                  " = %.2f x body\n",
-                  run, given.ok ? "ok" : "FAILED", seconds, given.payload.size(),
-                  given.bytes.size(), (peak - before) / 1024.0,
-                  (peak - before) * 1024.0 / static_cast<double>(kBody));
+      std::printf(
+          "  run %d: %s, %.3f s, text %zu bytes + %zu bytes beside, peak added %.1f MiB"
+          " = %.2f x body\n",
+          run, given.ok ? "ok" : "FAILED", seconds, given.payload.size(), given.bytes.size(),
+          (peak - before) / 1024.0, (peak - before) * 1024.0 / static_cast<double>(kBody));
     }
   };
   measure("api_request command (body beside the answer):", [&] {
@@ -74,8 +74,8 @@ int main() {
   });
   measure("all-text answer (base64 inside the JSON text):", [&] {
     quorvane::desktop::CommandAnswer given;
-    auto response = quorvane::execute_api_request(server.base_url(),
-                                                  {"GET", server.base_url() + "/v1/export", {}, {}});
+    auto response = quorvane::execute_api_request(
+        server.base_url(), {"GET", server.base_url() + "/v1/export", {}, {}});
     if (!response) return given;
     given.payload = quorvane::api_response_json(*response);
     response->body = std::string();

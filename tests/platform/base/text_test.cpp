@@ -14,17 +14,17 @@ TEST(Utf8Validation, AcceptsWellFormedAndRefusesMalformed) {
       {"", true},
       {"plain ascii", true},
       {"caf\xC3\xA9", true},
-      {"\xE2\x82\xAC", true},            // euro sign
-      {"\xF0\x9F\x98\x80", true},        // emoji
-      {"\xF4\x8F\xBF\xBF", true},        // U+10FFFF
-      {"\xC3", false},                   // truncated
-      {"\xC0\xAF", false},               // overlong slash
-      {"\xE0\x80\xAF", false},           // overlong
-      {"\xED\xA0\x80", false},           // surrogate
-      {"\xF4\x90\x80\x80", false},       // above U+10FFFF
+      {"\xE2\x82\xAC", true},       // euro sign
+      {"\xF0\x9F\x98\x80", true},   // emoji
+      {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+      {"\xC3", false},              // truncated
+      {"\xC0\xAF", false},          // overlong slash
+      {"\xE0\x80\xAF", false},      // overlong
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
       {"\xFF", false},
-      {"a\x80", false},                  // stray continuation
-      {std::string("a\0b", 3), true},    // NUL is valid UTF-8
+      {"a\x80", false},                // stray continuation
+      {std::string("a\0b", 3), true},  // NUL is valid UTF-8
   };
   for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.bytes;
 }
@@ -38,11 +38,11 @@ TEST(WhiteSpaceTrim, RemovesEveryWhiteSpaceCharacterAtBothEnds) {
       {"   ", ""},
       {" a b ", "a b"},
       {"\t\n\v\f\r x \r\n", "x"},
-      {"\xC2\x85x\xC2\xA0", "x"},                       // U+0085, U+00A0
-      {"\xE1\x9A\x80x\xE3\x80\x80", "x"},               // U+1680, U+3000
+      {"\xC2\x85x\xC2\xA0", "x"},                                  // U+0085, U+00A0
+      {"\xE1\x9A\x80x\xE3\x80\x80", "x"},                          // U+1680, U+3000
       {"\xE2\x80\x80\xE2\x80\x8Ax\xE2\x80\xA8\xE2\x80\xA9", "x"},  // U+2000, U+200A, U+2028, U+2029
-      {"\xE2\x80\xAFx\xE2\x81\x9F", "x"},               // U+202F, U+205F
-      {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},               // U+200B is not White_Space
+      {"\xE2\x80\xAFx\xE2\x81\x9F", "x"},                          // U+202F, U+205F
+      {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},                          // U+200B is not White_Space
       {"\xC3\xA9", "\xC3\xA9"},
   };
   for (const auto& c : cases) EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
@@ -52,8 +52,8 @@ TEST(CharacterClasses, SpaceAndControlDetection) {
   EXPECT_FALSE(has_space_or_control("abc-._~"));
   EXPECT_TRUE(has_space_or_control("a b"));
   EXPECT_TRUE(has_space_or_control("a\x7F"));
-  EXPECT_TRUE(has_space_or_control("a\xC2\x9F"));   // U+009F
-  EXPECT_TRUE(has_space_or_control("a\xC2\xA0"));   // no-break space
+  EXPECT_TRUE(has_space_or_control("a\xC2\x9F"));  // U+009F
+  EXPECT_TRUE(has_space_or_control("a\xC2\xA0"));  // no-break space
   EXPECT_FALSE(contains_white_space("a\x01"));
   EXPECT_EQ(count_code_points("h\xC3\xA9\xF0\x9F\x98\x80"), 3u);
 }

@@ -16,8 +16,7 @@ const std::map<std::string, std::string> kKnownDifferences = {};
 
 nlohmann::json load_web_platform_cases() {
   const char* dir = std::getenv("QUORVANE_TESTDATA_DIR");
-  std::ifstream file(std::string(dir != nullptr ? dir : "tests/data") +
-                     "/url/urltestdata.json");
+  std::ifstream file(std::string(dir != nullptr ? dir : "tests/data") + "/url/urltestdata.json");
   if (!file) return nlohmann::json();
   return nlohmann::json::parse(file);
 }

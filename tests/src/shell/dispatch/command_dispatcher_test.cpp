@@ -252,8 +252,8 @@ TEST_F(DispatcherTest, AHandlerThatThrowsIsAnsweredAndLaterCommandsStillRun) {
                         [](CommandCall) { throw std::runtime_error("broken"); }));
   ASSERT_TRUE(table.add("throws_async", CommandMode::asynchronous,
                         [](CommandCall) { throw std::bad_alloc(); }));
-  ASSERT_TRUE(table.add("works", CommandMode::synchronous,
-                        [](CommandCall call) { call.resolve("fine"); }));
+  ASSERT_TRUE(
+      table.add("works", CommandMode::synchronous, [](CommandCall call) { call.resolve("fine"); }));
   start(std::move(table));
 
   dispatch("throws_sync", json::object(), 1);
