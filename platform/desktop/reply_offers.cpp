@@ -5,7 +5,9 @@
 
 namespace quorvane::desktop {
 
-bool is_reply_path(std::string_view path) { return path.starts_with(kReplyPathPrefix); }
+bool is_reply_path(std::string_view path) {
+  return path.starts_with(kReplyPathPrefix);
+}
 
 std::string ReplyOffers::offer(std::string bytes, Clock::time_point now) {
   drop_expired(now);
