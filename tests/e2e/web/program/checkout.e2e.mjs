@@ -30,7 +30,7 @@ test('"Start free trial" opens the https checkout in the default browser; an htt
       plan,
     );
   assert.ok(await clickTrial('Professional'));
-  const opened = await waitFor(() => {
+  const opened = await waitFor(async () => {
     const addresses = run.openedAddresses().slice(signInAddresses);
     return addresses.length > 0 && addresses;
   }, 'the checkout address in the browser');
