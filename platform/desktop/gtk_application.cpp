@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -25,7 +26,7 @@
 #include "platform/desktop/content_security_policy.h"
 #include "platform/desktop/main_thread_queue.h"
 #include "platform/desktop/rendering_settings.h"
-#include "platform/desktop/reply_server.h"
+#include "platform/desktop/reply_offers.h"
 #include "platform/desktop/schemes.h"
 
 namespace quorvane::desktop {
@@ -34,7 +35,6 @@ namespace {
 
 constexpr const char* kGone = "The window no longer exists.";
 constexpr const char* kEnded = "The application has ended.";
-constexpr const char* kReplyNotDelivered = "The reply could not be delivered to the page.";
 
 struct GObjectDeleter {
   void operator()(gpointer object) const {
@@ -107,6 +107,7 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
 
   ~GtkApp() override {
     if (reply_context_) g_object_unref(reply_context_);
+    if (reply_expiry_) g_source_remove(reply_expiry_);
   }
 
   // --- Application (through the runner) ---
@@ -172,6 +173,9 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
     bridge_.add_extra_command(std::move(name), std::move(command));
   }
 
+  void count_print_request() { ++print_requests_; }
+  int print_requests() const { return print_requests_; }
+
  private:
   void wake_main() {
     // Keep the app alive until the idle callback ran.
@@ -200,7 +204,9 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
                           const std::string& payload_json);
   void on_script_message(WindowRecord& record, JSCValue* value, WebKitScriptMessageReply* reply);
   void answer(WebKitScriptMessageReply* reply, CommandAnswer answer);
-  Result<std::string> offer_bytes(std::string bytes);
+  std::string offer_bytes(std::string bytes);
+  void serve_reply(WebKitURISchemeRequest* request, std::string_view path);
+  void schedule_reply_expiry();
   bool remove_tray_now(const std::string& id);
   void menu_action(const std::string& action, GVariant* parameter);
   WebKitWebView* focused_view();
@@ -219,11 +225,13 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
   GtkApplication* gtk_app_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
   JSCContext* reply_context_ = nullptr;
-  std::unique_ptr<ReplyServer> reply_server_;  // started on the first answer with bytes
+  ReplyOffers reply_offers_;
+  guint reply_expiry_ = 0;  // main-loop source that drops offers nobody fetched
   bool automation_ = false;
   bool activated_once_ = false;
   bool quitting_ = false;
   int exit_code_ = 0;
+  int print_requests_ = 0;  // main thread; counted in test builds only
   std::map<std::string, WindowRecord> windows_;
   std::map<std::string, TrayRecord> trays_;
   std::vector<std::string> custom_accels_;
@@ -405,6 +413,19 @@ WebKitWebContext* GtkApp::web_context() {
     webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
   }
+  // Files are written only by save_download: a download the web view starts by itself (an
+  // attachment, a link with "download") is cancelled before it has a destination.
+  g_signal_connect(web_context_, "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                     g_signal_connect(download, "decide-destination",
+                                      G_CALLBACK(+[](WebKitDownload* download, gchar*, gpointer) {
+                                        webkit_download_cancel(download);
+                                        return TRUE;
+                                      }),
+                                      nullptr);
+                     webkit_download_cancel(download);
+                   }),
+                   nullptr);
   if (automation_) {
     webkit_web_context_set_automation_allowed(web_context_, TRUE);
     g_signal_connect(
@@ -430,6 +451,7 @@ WebKitWebContext* GtkApp::web_context() {
 
 void GtkApp::serve_interface(WebKitURISchemeRequest* request) {
   const char* path = webkit_uri_scheme_request_get_path(request);
+  if (path && is_reply_path(path)) return serve_reply(request, path);
   const EmbeddedAsset* asset = resolve_asset(context_.assets, path ? path : "");
   Result<std::string> bytes =
       asset ? decompress_asset(*asset) : Result<std::string>(Failure{"Not found"});
@@ -555,28 +577,71 @@ void GtkApp::answer(WebKitScriptMessageReply* reply, CommandAnswer answer) {
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
     g_bytes_unref(bytes);
-  } else if (auto address = offer_bytes(std::move(answer.bytes)); !address.ok()) {
-    std::fprintf(stderr, "Quorvane: %s\n", address.error().c_str());
-    webkit_script_message_reply_return_error_message(reply, kReplyNotDelivered);
   } else {
     // [object JSON text, key, address of the bytes]: the bridge script fetches them.
+    const std::string address = offer_bytes(std::move(answer.bytes));
     JSCValue* value = jsc_value_new_array(reply_context_, G_TYPE_STRING, answer.payload.c_str(),
                                           G_TYPE_STRING, answer.bytes_key.c_str(), G_TYPE_STRING,
-                                          address->c_str(), G_TYPE_NONE);
+                                          address.c_str(), G_TYPE_NONE);
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
   }
   webkit_script_message_reply_unref(reply);
 }
 
-Result<std::string> GtkApp::offer_bytes(std::string bytes) {
-  if (!reply_server_) {
-    auto started = ReplyServer::start(std::string(kInterfaceScheme) + "://" +
-                                      std::string(kInterfaceHost));
-    if (!started.ok()) return Failure{started.error()};
-    reply_server_ = std::move(*started);
+std::string GtkApp::offer_bytes(std::string bytes) {
+  std::string path = reply_offers_.offer(std::move(bytes));
+  schedule_reply_expiry();
+  return std::string(kInterfaceScheme) + "://" + std::string(kInterfaceHost) + path;
+}
+
+void GtkApp::schedule_reply_expiry() {
+  if (reply_expiry_) return;
+  // One timer while offers wait; each run drops the late ones and waits again if any remain.
+  reply_expiry_ = g_timeout_add_seconds(
+      std::max<guint>(1, static_cast<guint>(reply_offers_.keep_for().count() / 1000 / 2)),
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<GtkApp*>(data);
+        self->reply_offers_.drop_expired();
+        if (self->reply_offers_.waiting() > 0) return G_SOURCE_CONTINUE;
+        self->reply_expiry_ = 0;
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void GtkApp::serve_reply(WebKitURISchemeRequest* request, std::string_view path) {
+  // Only the page's own fetch gets the bytes: a GET from a web view of ours that shows our page.
+  // Anything else is refused without using up the offer.
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  std::unique_ptr<std::string> bytes;
+  if (view && shows_app_origin(view) && method && std::strcmp(method, "GET") == 0) {
+    bytes = reply_offers_.take(path);
   }
-  return reply_server_->offer(std::move(bytes));
+  if (!bytes) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  std::string* owned = bytes.release();
+  GBytes* body = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
+      owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response, "application/octet-stream");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(body);
 }
 
 // --- windows -----------------------------------------------------------------------------
@@ -592,9 +657,14 @@ Result<std::shared_ptr<Window>> GtkApp::create_window(const WindowOptions& optio
   record.handle = std::make_shared<GtkWindowHandle>(weak_from_this(), options.label);
 
   record.content = webkit_user_content_manager_new();
+  // Only our own pages get the bridge (and its key); a loopback page the filter lets through
+  // gets nothing to call.
+  const std::string own_pages =
+      std::string(kInterfaceScheme) + "://" + std::string(kInterfaceHost) + "/*";
+  const gchar* const allow_list[] = {own_pages.c_str(), nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(script_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(record.content, script);
   webkit_user_script_unref(script);
   std::string signal = "script-message-with-reply-received::" + std::string(kBridgeHandlerName);
@@ -611,6 +681,28 @@ Result<std::shared_ptr<Window>> GtkApp::create_window(const WindowOptions& optio
   g_object_set_data(G_OBJECT(record.content), "quorvane-app", this);
   webkit_user_content_manager_register_script_message_handler_with_reply(
       record.content, std::string(kBridgeHandlerName).c_str(), nullptr);
+#ifdef QUORVANE_TEST_BUILD
+  {
+    const char* report_print =
+        "(function () {"
+        "  var handler = window.webkit.messageHandlers.quorvanePrint;"
+        "  var post = handler.postMessage.bind(handler);"
+        "  var print = window.print;"
+        "  window.print = function () { post(null); return print.apply(this, arguments); };"
+        "})();";
+    WebKitUserScript* test_script =
+        webkit_user_script_new(report_print, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(record.content, test_script);
+    webkit_user_script_unref(test_script);
+    g_signal_connect(record.content, "script-message-received::quorvanePrint",
+                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue*, gpointer data) {
+                       static_cast<GtkApp*>(data)->count_print_request();
+                     }),
+                     this);
+    webkit_user_content_manager_register_script_message_handler(record.content, "quorvanePrint");
+  }
+#endif
 
   WebKitSettings* settings = webkit_settings_new();
   apply_rendering_settings(settings, rendering_);
@@ -654,6 +746,17 @@ Result<std::shared_ptr<Window>> GtkApp::create_window(const WindowOptions& optio
                      return nullptr;
                    }),
                    nullptr);
+#ifdef QUORVANE_TEST_BUILD
+  // No modal print dialog may block a test: the request is counted instead. A view under
+  // WebDriver never gets here (WebKit drops window.print() for automated views), so the page's
+  // call itself is reported through a message handler of test builds.
+  g_signal_connect(record.view, "print",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer data) -> gboolean {
+                     static_cast<GtkApp*>(data)->count_print_request();
+                     return TRUE;
+                   }),
+                   this);
+#endif
   g_signal_connect(record.view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                      if (event != WEBKIT_LOAD_COMMITTED) return;
@@ -1014,6 +1117,13 @@ Result<std::unique_ptr<Application>> build_application(const AppContext& context
   // Measured on a machine without a GPU: about 100 ms sooner on screen and 20 MiB less.
   const Rendering rendering = choose_rendering();
   prepare_rendering_environment(rendering);
+  // Without a display GTK would end the process with its own message when the loop starts.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* name = gdk_get_display_arg_name();
+    if (!name) name = g_getenv("DISPLAY");
+    return Failure{name && *name ? "the display \"" + std::string(name) + "\" could not be opened"
+                                 : std::string("no display is available")};
+  }
   auto app = std::make_shared<GtkApp>(context, rendering);
 #ifdef QUORVANE_TEST_BUILD
   // Lets end-to-end tests make the native side emit an event, from another thread as the
@@ -1031,6 +1141,12 @@ Result<std::unique_ptr<Application>> build_application(const AppContext& context
           status.ok() ? responder.resolve(nullptr) : responder.reject(status.error());
         }).detach();
       });
+  // How many times the page asked to print (window.print()); a test build shows no dialog.
+  app->add_extra_command("automation|print_requests",
+                         [weak](const nlohmann::json&, CommandResponder responder) {
+                           auto app = weak.lock();
+                           responder.resolve(app ? app->print_requests() : 0);
+                         });
   // A command that does nothing, and one that answers like a service reply carrying `size`
   // bytes, for the bridge benchmarks.
   app->add_extra_command("automation|noop", [](const nlohmann::json&, CommandResponder responder) {

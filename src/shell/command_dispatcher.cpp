@@ -31,7 +31,12 @@ namespace {
 
 void run_handler(const CommandFunction& handler, CommandCall call) {
   desktop::CommandResponder responder = call.responder();
-  handler(std::move(call));
+  try {
+    handler(std::move(call));
+  } catch (...) {
+    // A fault in one command (a library that throws, an allocation that fails) ends that
+    // command, not the program and every command queued behind it.
+  }
   // Does nothing when the handler answered, which it always should.
   responder.reject(kCommandNotAnswered);
 }

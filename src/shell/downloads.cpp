@@ -96,7 +96,11 @@ Result<std::string> save_download(std::string_view filename, std::string_view bo
   if (fd < 0) return Failure{kDownloadFailed};
   const bool written = write_all(fd, *content);
   const bool closed = ::close(fd) == 0;
-  if (!written || !closed) return Failure{kDownloadFailed};
+  if (!written || !closed) {
+    // A cut-short file would look like the download; the name is ours (created exclusively).
+    ::unlink(chosen->c_str());
+    return Failure{kDownloadFailed};
+  }
   return chosen->string();
 }
 

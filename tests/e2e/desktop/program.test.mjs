@@ -1,7 +1,9 @@
 // Drives the real program (a test build) through WebKitWebDriver inside an X display and a D-Bus
 // session: QUORVANE_PROGRAM names the executable.
 import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { Session, startDriver } from './webdriver.mjs';
@@ -11,19 +13,36 @@ let driver;
 let session;
 let loopback;
 let loopbackUrl;
+let loopbackBase;
+const loopbackRequests = [];
+let attachmentClosed;
 
 before(async () => {
   assert.ok(program, 'QUORVANE_PROGRAM must name the program to drive');
   loopback = createServer((request, response) => {
+    loopbackRequests.push(`${request.method} ${request.url}`);
+    if (request.url === '/attachment') {
+      // Over a file that already exists in the places a web view saves to.
+      response.writeHead(200, {
+        'content-type': 'application/octet-stream',
+        'content-disposition': 'attachment; filename="existing.txt"',
+      });
+      // More than WebKit sniffs before it decides what the response is.
+      response.write('replaced by the page\n'.repeat(400));
+      // Left open: the program has to end it. A closed connection is the sign it did.
+      response.on('close', () => attachmentClosed?.());
+      return;
+    }
     response.writeHead(200, { 'content-type': 'text/html' });
     response.end('<!doctype html><title>loopback</title><p>outside page</p>');
   });
   await new Promise((resolve) => loopback.listen(0, '127.0.0.1', resolve));
-  loopbackUrl = `http://127.0.0.1:${loopback.address().port}/page`;
+  loopbackBase = `http://127.0.0.1:${loopback.address().port}`;
+  loopbackUrl = `${loopbackBase}/page`;
   driver = await startDriver();
   session = await Session.create(driver.base, program, ['--automation']);
   // A refused navigation would otherwise wait for the default five-minute page-load timeout.
-  await session.setTimeouts({ pageLoad: 3000, script: 10000 });
+  await session.setTimeouts({ pageLoad: 3000, script: 60000 });
   await waitFor(async () => (await session.url()).startsWith('quorvane://'));
   await waitFor(() => session.execute('return document.readyState === "complete"'));
 });
@@ -34,12 +53,23 @@ after(async () => {
   loopback?.close();
 });
 
-async function waitFor(check, timeoutMs = 15000) {
+// Generous: the suite runs beside other builds on a shared machine.
+async function waitFor(check, timeoutMs = 60000) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     if (await check().catch(() => false)) return;
     if (Date.now() > end) throw new Error('timed out waiting');
     await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+async function within(promise, timeoutMs, message) {
+  let timer;
+  const late = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(message)), timeoutMs); });
+  try {
+    return await Promise.race([promise, late]);
+  } finally {
+    clearTimeout(timer);
   }
 }
 
@@ -70,7 +100,9 @@ test('the inline dark background applies; an inline script without the nonce doe
     const script = document.createElement('script');
     script.textContent = 'window.__inlineRan = true;';
     document.head.appendChild(script);
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    for (let i = 0; i < 400 && !violations.some((d) => d.startsWith('script-src')); i++) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
     return { rule, ran: window.__inlineRan === true, violations,
              placeholderLeft: document.documentElement.outerHTML.includes('__QUORVANE_') };
   `);
@@ -102,7 +134,7 @@ test('listen hears a native emit until unlisten', async () => {
     const heard = [];
     const unlisten = await window.__QUORVANE__.listen('e2e-event', (e) => heard.push(e.payload));
     await window.__QUORVANE__.invoke('automation|emit', { event: 'e2e-event', payload: { n: 1 } });
-    for (let i = 0; i < 50 && heard.length < 1; i++) await new Promise((r) => setTimeout(r, 20));
+    for (let i = 0; i < 1000 && heard.length < 1; i++) await new Promise((r) => setTimeout(r, 20));
     await unlisten();
     await window.__QUORVANE__.invoke('automation|emit', { event: 'e2e-event', payload: { n: 2 } });
     await new Promise((r) => setTimeout(r, 300));
@@ -134,6 +166,60 @@ test('a large answer reaches the page as bytes through the bridge', async () => 
   });
 });
 
+test('a download the page starts is cancelled: no file is written or replaced', async () => {
+  const home = process.env.HOME;
+  const folders = [home, join(home, 'Downloads')];
+  mkdirSync(folders[1], { recursive: true });
+  for (const folder of folders) writeFileSync(join(folder, 'existing.txt'), 'original\n');
+  const listing = () => folders.map((folder) => readdirSync(folder).sort().join(','));
+  const before = listing();
+  const closed = new Promise((resolve) => { attachmentClosed = resolve; });
+  await session.execute('location.href = arguments[0]', `${loopbackBase}/attachment`);
+  await within(closed, 30000, 'the download was not ended');
+  // A saved download would appear within moments of the transfer's end: watch for a while.
+  for (let i = 0; i < 20; i++) {
+    assert.deepEqual(listing(), before);
+    for (const folder of folders) {
+      assert.equal(readFileSync(join(folder, 'existing.txt'), 'utf8'), 'original\n');
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  assert.ok(!existsSync(join(home, 'Downloads', 'existing-1.txt')));
+  assert.match(await session.url(), /^quorvane:\/\/localhost\//);
+});
+
+test("the page's print request reaches the program", async () => {
+  const count = () => inPage(`return await window.__QUORVANE__.invoke('automation|print_requests');`);
+  const before = await count();
+  await session.execute('window.print()');
+  await waitFor(async () => (await count()) === before + 1);
+});
+
+test('a form on the app page cannot post anywhere', async () => {
+  const violations = await inPage(`
+    const seen = [];
+    document.addEventListener('securitypolicyviolation', (e) => seen.push(e.effectiveDirective));
+    const form = document.createElement('form');
+    form.method = 'post';
+    form.action = args[0];
+    const field = document.createElement('input');
+    field.name = 'secret';
+    field.value = 'from-the-page';
+    form.appendChild(field);
+    document.body.appendChild(form);
+    form.submit();
+    for (let i = 0; i < 200 && !seen.includes('form-action'); i++) await new Promise((r) => setTimeout(r, 50));
+    form.remove();
+    return seen;
+  `, `${loopbackBase}/form`);
+  assert.ok(violations.includes('form-action'), JSON.stringify(violations));
+  for (let i = 0; i < 10; i++) {
+    assert.ok(!loopbackRequests.some((r) => r.endsWith(' /form')), JSON.stringify(loopbackRequests));
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  assert.match(await session.url(), /^quorvane:\/\/localhost\//);
+});
+
 test('window.open and navigation to an outside address are refused', async () => {
   const opened = await inPage(`
     const handle = window.open('quorvane://localhost/other', '_blank');
@@ -160,7 +246,8 @@ test('a page on a loopback http origin cannot call a command', async () => {
       : 'no handler';
     return { viaBridge, viaHandler };
   `);
-  assert.notEqual(result.viaBridge, 'answered');
+  // The bridge script is not even injected there.
+  assert.equal(result.viaBridge, 'no bridge');
   assert.notEqual(result.viaHandler, 'answered');
   await session.execute("location.href = 'quorvane://localhost/'");
   await waitFor(async () => (await session.url()).startsWith('quorvane://'));

@@ -50,7 +50,8 @@ async function requests(path, method = 'GET') {
   return log.filter((entry) => entry.path === path && entry.method === method);
 }
 
-async function waitFor(what, check, timeoutMs = 45000) {
+// Generous: the suite runs beside other builds on a shared machine.
+async function waitFor(what, check, timeoutMs = 90000) {
   if (process.env.QUORVANE_E2E_TRACE) console.error(`waiting for ${what}`);
   const end = Date.now() + timeoutMs;
   for (;;) {
@@ -103,7 +104,7 @@ before(async () => {
   process.env.QUORVANE_DESKTOP_OAUTH_CLIENT_ID = 'quorvane-desktop-test';
   driver = await startDriver();
   session = await Session.create(driver.base, program, ['--automation']);
-  await session.setTimeouts({ pageLoad: 5000, script: 30000 });
+  await session.setTimeouts({ pageLoad: 5000, script: 90000 });
   await waitFor('the page', async () => (await session.url()).startsWith('quorvane://'));
   await waitFor('the page to load', () => session.execute('return document.readyState === "complete"'));
 });
@@ -138,8 +139,8 @@ test('a new notice becomes a banner whose click opens the change in the page', a
     });
     assert.deepEqual(opened, [{ href: `/changes/${notice.changeId}`, notificationId: notice.id }]);
 
-    // The click gave the window the focus back.
-    assert.equal(focusedWindowName(), 'Quorvane');
+    // The click gave the window the focus back (the window manager may still be moving it).
+    await waitFor('the window focused', async () => focusedWindowName() === 'Quorvane');
     // dunst files a banner under its history once the click has closed it.
     const history = await waitFor('the closed banner', async () => {
       const entries = JSON.parse(dunst('history')).data[0];

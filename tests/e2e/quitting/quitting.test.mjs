@@ -25,7 +25,8 @@ after(() => driver?.child.kill());
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-async function waitFor(check, what, timeoutMs = 20000) {
+// Generous: the suite runs beside other builds on a shared machine.
+async function waitFor(check, what, timeoutMs = 60000) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     if (await Promise.resolve().then(check).catch(() => false)) return;
@@ -76,7 +77,7 @@ echo $? > '${exitFile}.tmp' && mv '${exitFile}.tmp' '${exitFile}'
         }
       };
       if (alive()) process.kill(pid, 'SIGKILL');
-      await waitFor(() => !alive(), 'the program to be gone', 5000);
+      await waitFor(() => !alive(), 'the program to be gone', 30000);
     },
   };
 }
@@ -87,7 +88,7 @@ async function withProgram(body) {
   const run = prepareRun();
   const session = await Session.create(driver.base, run.wrapper, ['--automation']);
   try {
-    await session.setTimeouts({ pageLoad: 3000, script: 10000 });
+    await session.setTimeouts({ pageLoad: 3000, script: 60000 });
     await waitFor(() => session.execute('return document.readyState === "complete" && !!window.__QUORVANE__'),
       'the page and its bridge');
     await waitFor(() => windowState() === 'viewable', 'the window on screen');
@@ -148,7 +149,7 @@ test('starting the program again while it runs hidden brings its window back', (
   const second = prepareRun();
   const child = spawn(second.wrapper, [], { stdio: 'ignore' });
   try {
-    await waitFor(() => windowState() === 'viewable', 'the window back on screen', 30000);
+    await waitFor(() => windowState() === 'viewable', 'the window back on screen');
     await waitFor(() => second.exitStatus() !== null, 'the second start to end');
     assert.equal(run.exitStatus(), null);
   } finally {

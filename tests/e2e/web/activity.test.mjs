@@ -1,23 +1,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { repoRoot } from './harness.mjs';
 import { screenshots, useInterfaceSuite } from './interface_suite.mjs';
 import catalog from '../../fake_service/demo_catalog.js';
 
 const suite = useInterfaceSuite({ serviceArgs: ['--seed', 'demo'] });
-
-// The capture history opens from a monitored page's row.
-const rowSource = join(repoRoot, 'web', 'src', 'monitoring', 'MonitoredPageRow.tsx');
-const rowOpensHistory = (() => {
-  try {
-    return readFileSync(rowSource, 'utf8').includes('CheckHistoryDialog');
-  } catch {
-    return false;
-  }
-})();
-const needsHistoryRow = rowOpensHistory ? {} : { skip: 'monitored page rows do not open the capture history in this tree' };
 
 async function openActivity() {
   const opened = await suite.openSignedIn();
@@ -78,7 +65,7 @@ test('an attempt\'s "View change" opens the change', async () => {
   await page.close();
 });
 
-test('a page\'s capture history: paging, the kind and country filters', needsHistoryRow, async () => {
+test('a page\'s capture history: paging, the kind and country filters', async () => {
   const first = catalog.pages[0];
   const opened = await suite.openSignedIn();
   const { page, problems } = opened;

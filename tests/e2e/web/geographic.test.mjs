@@ -1,22 +1,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { repoRoot } from './harness.mjs';
 import { screenshots, useInterfaceSuite } from './interface_suite.mjs';
 import catalog from '../../fake_service/demo_catalog.js';
 
 const suite = useInterfaceSuite({ serviceArgs: ['--seed', 'demo'] });
-
-// The panel opens from a monitored page's row.
-const rowOpensPanel = (() => {
-  try {
-    return readFileSync(join(repoRoot, 'web', 'src', 'monitoring', 'MonitoredPageRow.tsx'), 'utf8').includes('GeographicPanel');
-  } catch {
-    return false;
-  }
-})();
-const needsPanelRow = rowOpensPanel ? {} : { skip: 'monitored page rows do not open the geographic panel in this tree' };
 
 async function openPanel(url) {
   const opened = await suite.openSignedIn();
@@ -30,7 +18,7 @@ async function openPanel(url) {
   return { ...opened, panel };
 }
 
-test('a one-time capture is queued and completes across polls', needsPanelRow, async () => {
+test('a one-time capture is queued and completes across polls', async () => {
   const first = catalog.pages[0];
   const { page, panel, problems } = await openPanel(first.url);
   await panel.getByText('Geo Plus · active · 120 of 500 used · 380 remaining in the current 30-day window').waitFor();
@@ -57,7 +45,7 @@ test('a one-time capture is queued and completes across polls', needsPanelRow, a
   await page.close();
 });
 
-test('pausing, resuming and removing a schedule, and a retry of a failed job', needsPanelRow, async () => {
+test('pausing, resuming and removing a schedule, and a retry of a failed job', async () => {
   const first = catalog.pages[0];
   const { page, panel } = await openPanel(first.url);
   const japan = panel.locator('li', { hasText: 'Japan · Every 6 hours · Paused' });

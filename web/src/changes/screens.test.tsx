@@ -3,7 +3,9 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
 import { savePageSize } from '../widgets/page-size';
+import { OrganizationKeyContext } from '../api/organization-key';
 import { ChangeDetailScreen } from './ChangeDetailScreen';
+import { ChangesScreen } from './ChangesScreen';
 import { ChangesList, signalLine } from './ChangesList';
 import type { Change } from './change-records';
 import { CompanyChangesScreen } from './CompanyChangesScreen';
@@ -50,6 +52,26 @@ describe('ChangesList', () => {
     [{ country: null, facets: [] }, ''],
   ])('signal line of %j', (overrides, line) => {
     expect(signalLine(change(1, overrides) as Change)).toBe(line);
+  });
+});
+
+describe('ChangesScreen', () => {
+  test("after a switch of organization the earlier organization's changes are gone while the new ones load", async () => {
+    let replies = 0;
+    when('/v1/changes?limit=20', () =>
+      ++replies === 1 ? reply(200, { changes: [change(1, { canonicalUrl: 'https://earlier.example/' })], limit: 20 }) : new Promise(() => undefined),
+    );
+    const screenFor = (key: string) => (
+      <OrganizationKeyContext.Provider value={key}>
+        <ChangesScreen onOpenChange={() => undefined} />
+      </OrganizationKeyContext.Provider>
+    );
+    const { rerender } = render(screenFor('signed-in'));
+    await screen.findByText('https://earlier.example/');
+    rerender(screenFor('organization-2'));
+    expect(screen.queryByText('https://earlier.example/')).toBeNull();
+    expect(screen.getByText('Loading changes…')).toBeInTheDocument();
+    await waitFor(() => expect(replies).toBe(2));
   });
 });
 

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -242,6 +244,31 @@ TEST_F(DispatcherTest, AHandlerThatForgetsToAnswerStillAnswers) {
     EXPECT_FALSE(answer->ok);
     EXPECT_EQ(answer->payload, kCommandNotAnswered);
   }
+}
+
+TEST_F(DispatcherTest, AHandlerThatThrowsIsAnsweredAndLaterCommandsStillRun) {
+  CommandTable table;
+  ASSERT_TRUE(table.add("throws_sync", CommandMode::synchronous,
+                        [](CommandCall) { throw std::runtime_error("broken"); }));
+  ASSERT_TRUE(table.add("throws_async", CommandMode::asynchronous,
+                        [](CommandCall) { throw std::bad_alloc(); }));
+  ASSERT_TRUE(table.add("works", CommandMode::synchronous,
+                        [](CommandCall call) { call.resolve("fine"); }));
+  start(std::move(table));
+
+  dispatch("throws_sync", json::object(), 1);
+  dispatch("throws_async", json::object(), 2);
+  dispatch("works", json::object(), 3);
+  for (int call : {1, 2}) {
+    auto answer = box_.wait(call);
+    ASSERT_TRUE(answer) << call;
+    EXPECT_FALSE(answer->ok) << call;
+    EXPECT_EQ(answer->payload, kCommandNotAnswered) << call;
+  }
+  auto after = box_.wait(3);
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(after->ok);
+  EXPECT_EQ(after->payload, "\"fine\"");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "src/shell/downloads.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -183,6 +185,29 @@ TEST_F(Downloads, Base64AndSize) {
   EXPECT_EQ(fs::file_size(*saved), kLargestDownload);
   EXPECT_EQ(save_download("bigger.bin", encode_base64(largest + "x")).error(), kDownloadFailed);
   EXPECT_EQ(entries(), std::vector<std::string>{"big.bin"});
+}
+
+TEST_F(Downloads, AFailedWriteLeavesNoPartialFile) {
+  // A file size limit below the content makes the write fail part way, as a full disk would.
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto saved_download = save_download("big.bin", encode_base64(std::string(64 * 1024, 'x')));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &previous, nullptr);
+
+  ASSERT_FALSE(saved_download);
+  EXPECT_EQ(saved_download.error(), kDownloadFailed);
+  EXPECT_EQ(entries(), std::vector<std::string>{});
+  // The name is free again for the next try.
+  auto retried = save_download("big.bin", content_);
+  ASSERT_TRUE(retried) << retried.error();
+  EXPECT_EQ(fs::path(*retried).filename(), "big.bin");
 }
 
 TEST_F(Downloads, Command) {
