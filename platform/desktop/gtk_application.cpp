@@ -25,6 +25,8 @@
 #include "platform/desktop/command_bridge.h"
 #include "platform/desktop/content_security_policy.h"
 #include "platform/desktop/main_thread_queue.h"
+#include "platform/desktop/menu_accelerator.h"
+#include "platform/desktop/predefined_menu.h"
 #include "platform/desktop/rendering_settings.h"
 #include "platform/desktop/reply_offers.h"
 #include "platform/desktop/schemes.h"
@@ -819,55 +821,14 @@ Result<std::shared_ptr<Window>> GtkApp::create_window(const WindowOptions& optio
 
 // --- application menu --------------------------------------------------------------------
 
-struct Predefined {
-  MenuItem::Kind kind;
-  const char* action;
-  const char* label;
-  const char* accel;
-};
-
-constexpr Predefined kPredefined[] = {
-    {MenuItem::Kind::about, "about", "About", nullptr},
-    {MenuItem::Kind::hide, "hide", "Hide", "<Primary>h"},
-    {MenuItem::Kind::hide_others, "hide-others", "Hide Others", "<Primary><Alt>h"},
-    {MenuItem::Kind::undo, "undo", "Undo", "<Primary>z"},
-    {MenuItem::Kind::redo, "redo", "Redo", "<Primary><Shift>z"},
-    {MenuItem::Kind::cut, "cut", "Cut", "<Primary>x"},
-    {MenuItem::Kind::copy, "copy", "Copy", "<Primary>c"},
-    {MenuItem::Kind::paste, "paste", "Paste", "<Primary>v"},
-    {MenuItem::Kind::select_all, "select-all", "Select All", "<Primary>a"},
-    {MenuItem::Kind::minimize, "minimize", "Minimize", "<Primary>m"},
-    {MenuItem::Kind::close_window, "close-window", "Close Window", "<Primary>w"},
-};
-
-// "CmdOrCtrl+Shift+Q" -> "<Primary><Shift>q"; empty on a text GTK cannot parse.
+// The toolkit's notation of a custom item's accelerator; empty when GTK cannot parse it.
 std::string gtk_accelerator(const std::string& text) {
-  std::string out;
-  std::size_t start = 0;
-  while (true) {
-    auto plus = text.find('+', start);
-    std::string part =
-        text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-    if (plus == std::string::npos) {
-      if (part.size() == 1) part[0] = static_cast<char>(g_ascii_tolower(part[0]));
-      out += part;
-      break;
-    }
-    if (part == "CmdOrCtrl" || part == "CommandOrControl" || part == "Ctrl" || part == "Cmd") {
-      out += "<Primary>";
-    } else if (part == "Shift") {
-      out += "<Shift>";
-    } else if (part == "Alt" || part == "Option") {
-      out += "<Alt>";
-    } else {
-      return "";
-    }
-    start = plus + 1;
-  }
+  auto accel = toolkit_accelerator(text);
+  if (!accel) return "";
   guint key = 0;
   GdkModifierType mods{};
-  gtk_accelerator_parse(out.c_str(), &key, &mods);
-  return key ? out : "";
+  gtk_accelerator_parse(accel->c_str(), &key, &mods);
+  return key ? *accel : "";
 }
 
 Status GtkApp::set_menu(const std::vector<Submenu>& menu) {
@@ -918,14 +879,14 @@ Status GtkApp::set_menu(const std::vector<Submenu>& menu) {
           g_free(detailed);
         }
       } else {
-        for (const auto& known : kPredefined) {
-          if (known.kind != item.kind) continue;
-          add_action(known.action, nullptr);
-          std::string label = known.label;
-          if (item.kind == MenuItem::Kind::about) label = "About " + context_.name;
-          if (item.kind == MenuItem::Kind::hide) label = "Hide " + context_.name;
-          entry = g_menu_item_new(label.c_str(), (std::string("app.") + known.action).c_str());
-          if (known.accel) accels.emplace_back(std::string("app.") + known.action, known.accel);
+        if (const PredefinedMenuItem* known = predefined_menu_item(item.kind)) {
+          const std::string action(known->action);
+          add_action(action.c_str(), nullptr);
+          const std::string label = predefined_menu_label(*known, context_.name);
+          entry = g_menu_item_new(label.c_str(), ("app." + action).c_str());
+          if (!known->accelerator.empty()) {
+            accels.emplace_back("app." + action, std::string(known->accelerator));
+          }
         }
       }
       if (!entry) continue;

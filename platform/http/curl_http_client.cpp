@@ -429,13 +429,4 @@ std::shared_ptr<HttpClient> make_token_endpoint_client(std::chrono::milliseconds
   return make_http_client(options);
 }
 
-std::unique_ptr<HttpClient> make_api_request_client(std::chrono::milliseconds overall_timeout,
-                                                    std::chrono::milliseconds connect_timeout) {
-  HttpClientOptions options;
-  options.overall_timeout = overall_timeout;
-  options.connect_timeout = connect_timeout;
-  options.body_limit = std::size_t{32} << 20;
-  return make_http_client(options);
-}
-
 }  // namespace quorvane

@@ -85,10 +85,6 @@ std::unique_ptr<HttpClient> make_http_client(HttpClientOptions options);
 std::shared_ptr<HttpClient> make_token_endpoint_client(
     std::chrono::milliseconds overall_timeout = std::chrono::seconds(15));
 
-// A fresh client for one service request.
-std::unique_ptr<HttpClient> make_api_request_client(
-    std::chrono::milliseconds overall_timeout = std::chrono::seconds(30),
-    std::chrono::milliseconds connect_timeout = std::chrono::seconds(30));
 
 // The user agent the client sends with every request.
 std::string_view http_user_agent();

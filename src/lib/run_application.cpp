@@ -22,22 +22,16 @@ namespace {
   std::exit(1);
 }
 
-// Plug point of background notifications: the notification service the banners go through.
-// Started here so that its thread and bus connection are ready before the first poll.
-void register_notification_service(desktop::Application&) {
-  (void)notify::desktop_notification_service();
-}
-
-// Where later parts plug into the setup step.
-SetupHooks setup_hooks() {
+// The setup step's parts from above the shell, all on the one notification service the banners
+// go through.
+SetupHooks setup_hooks(notify::NotificationService& notifications) {
   SetupHooks hooks;
   hooks.create_menu_bar_icon = create_menu_bar_icon;
-  // Background notifications: the banner-click handler and the poller's thread body.
-  hooks.register_notification_click = [](std::shared_ptr<desktop::AppHandle> app) {
-    register_notification_click(notify::desktop_notification_service(), std::move(app));
+  hooks.register_notification_click = [&notifications](std::shared_ptr<desktop::AppHandle> app) {
+    register_notification_click(notifications, std::move(app));
   };
-  hooks.run_notification_poller = [](std::shared_ptr<desktop::AppHandle> app) {
-    poll_notifications(std::move(app), notify::desktop_notification_service());
+  hooks.run_notification_poller = [&notifications](std::shared_ptr<desktop::AppHandle> app) {
+    poll_notifications(std::move(app), notifications);
   };
   return hooks;
 }
@@ -51,14 +45,16 @@ void run_application(std::shared_ptr<AppState> state) {
   if (!built.ok()) failed_to_start(built.error());
   desktop::Application& app = **built;
 
-  register_notification_service(app);
+  // Started before the loop, so that its thread and bus connection are ready before the first
+  // poll; it lives as long as the process.
+  notify::NotificationService& notifications = notify::desktop_notification_service();
   app.state().manage(state);
   CommandDispatcher& dispatcher = program_dispatcher();
   app.on_command(dispatcher.handler());
-  app.on_setup([state, &dispatcher](desktop::SetupHandle& setup) {
+  app.on_setup([state, &dispatcher, &notifications](desktop::SetupHandle& setup) {
     // Commands may arrive as soon as the window loads its page.
     dispatcher.attach(setup.shared_app());
-    return setup_app(setup, *state, setup_hooks());
+    return setup_app(setup, *state, setup_hooks(notifications));
   });
   std::exit(app.run(handle_run_event));
 }

@@ -6,12 +6,12 @@ notify::Banner compose_banner(const RawNotice& notice, const std::string& worksp
   notify::Banner banner;
   banner.title = notice.title.empty() ? "Quorvane" : notice.title;
   const std::string label = notice.kind == "intelligence" ? "Intelligence" : "Change";
-  const std::string& detail = !notice.summary.empty() && notice.summary != notice.companyName
+  const std::string& detail = !notice.summary.empty() && notice.summary != notice.company_name
                                   ? notice.summary
-                                  : notice.companyName;
+                                  : notice.company_name;
   banner.body = detail.empty() ? label : label + ": " + detail;
   banner.extras = {
-      {"notificationId", notice.id}, {"changeId", notice.changeId}, {"workspaceId", workspace_id}};
+      {"notificationId", notice.id}, {"changeId", notice.change_id}, {"workspaceId", workspace_id}};
   return banner;
 }
 

@@ -16,9 +16,9 @@ const json::RecordSchema<Page>& page_schema() {
       json::RecordSchema<RawNotice>()
           .field("id", &RawNotice::id, json::text())
           .field("kind", &RawNotice::kind, json::text())
-          .field("changeId", &RawNotice::changeId, json::text())
+          .field("changeId", &RawNotice::change_id, json::text())
           .field("title", &RawNotice::title, json::text(), json::Presence::optional)
-          .field("companyName", &RawNotice::companyName, json::text(), json::Presence::optional)
+          .field("companyName", &RawNotice::company_name, json::text(), json::Presence::optional)
           .field("summary", &RawNotice::summary, json::text(), json::Presence::optional);
   static const auto page =
       json::RecordSchema<Page>().field("notifications", &Page::notifications,
@@ -39,12 +39,12 @@ std::vector<RawNotice> read_notices(std::string_view text) {
   if (!page.ok()) return {};
   std::vector<RawNotice> kept;
   for (auto& notice : page->notifications) {
-    if (!is_uuid_text(notice.id) || !is_uuid_text(notice.changeId)) continue;
+    if (!is_uuid_text(notice.id) || !is_uuid_text(notice.change_id)) continue;
     if (notice.kind != "change" && notice.kind != "intelligence") continue;
     lower_ascii(notice.id);
-    lower_ascii(notice.changeId);
+    lower_ascii(notice.change_id);
     notice.title = shorten_text(notice.title, kTitleLimit);
-    notice.companyName = shorten_text(notice.companyName, kCompanyNameLimit);
+    notice.company_name = shorten_text(notice.company_name, kCompanyNameLimit);
     notice.summary = shorten_text(notice.summary, kSummaryLimit);
     kept.push_back(std::move(notice));
   }

@@ -38,7 +38,7 @@ NoticeSelection select_notices(const std::vector<RawNotice>& notices,
   if (!changes && !intelligence) return selection;
   std::set<std::string> seen;
   for (const auto& notice : notices) {
-    if (!is_uuid_text(notice.id) || !is_uuid_text(notice.changeId)) continue;
+    if (!is_uuid_text(notice.id) || !is_uuid_text(notice.change_id)) continue;
     // Only the first notice with an id counts, even when its kind then passes it over.
     if (!seen.insert(notice.id).second) continue;
     if (delivered.count(notice.id)) continue;

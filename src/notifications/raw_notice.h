@@ -9,9 +9,9 @@ namespace quorvane {
 struct RawNotice {
   std::string id;
   std::string kind;
-  std::string changeId;
+  std::string change_id;
   std::string title;
-  std::string companyName;
+  std::string company_name;
   std::string summary;
 
   bool operator==(const RawNotice&) const = default;

@@ -7,11 +7,12 @@
 
 #include "platform/base/result.h"
 #include "platform/desktop/command_responder.h"
+#include "src/shell/body_limit.h"
 
 namespace quorvane {
 
 inline constexpr const char* kDownloadFailed = "The download could not be completed.";
-inline constexpr std::size_t kLargestDownload = std::size_t{32} << 20;
+inline constexpr std::size_t kLargestDownload = kLargestServiceBody;
 
 // The file name that a suggested name saves as: its last path component, only ASCII letters,
 // digits, "-", "." and "_", at most 80 of them; "quorvane-download" when nothing usable is left

@@ -96,7 +96,7 @@ bool is_uuid_text(std::string_view text) {
 Result<ApiResponse> execute_api_request(std::string_view api_base_url, ApiRequest request,
                                         ApiRequestTimeouts timeouts) {
   // The address is checked first and on the bytes: no parsing that could read it differently.
-  if (!is_under_base(request.url, api_base_url)) return Failure{kApiAddressNotConfigured};
+  if (!is_under_base(request.url, api_base_url)) return Failure{std::string(kApiAddressNotConfigured)};
 
   std::string method = request.method;
   for (char& c : method) c = ascii_upper(c);
@@ -107,7 +107,11 @@ Result<ApiResponse> execute_api_request(std::string_view api_base_url, ApiReques
 
   HttpRequest http{std::move(method), std::move(request.url), forwarded_headers(request.headers),
                    std::move(request.body)};
-  const auto client = make_api_request_client(timeouts.overall, timeouts.connect);
+  HttpClientOptions options;
+  options.overall_timeout = timeouts.overall;
+  options.connect_timeout = timeouts.connect;
+  options.body_limit = kApiReplyBodyLimit;
+  const auto client = make_http_client(options);
   auto reply = client->send(http);
   if (!reply) return Failure{kRequestNotSent};
 
@@ -221,7 +225,7 @@ void api_request(AppState& state, const nlohmann::json& args,
                  const desktop::CommandResponder& responder, ApiRequestTimeouts timeouts) {
   auto request = read_api_request_argument("api_request", args);
   if (!request) return responder.reject(request.error());
-  if (!state.api_base_url) return responder.reject(kApiAddressNotConfigured);
+  if (!state.api_base_url) return responder.reject(std::string(kApiAddressNotConfigured));
   const std::string base = *state.api_base_url;
   try {
     auto response = execute_api_request(base, std::move(*request), timeouts);

@@ -11,14 +11,15 @@
 
 #include "platform/base/result.h"
 #include "platform/desktop/command_responder.h"
+#include "src/shell/body_limit.h"
+#include "src/shell/configuration.h"
 
 namespace quorvane {
 
 struct AppState;
 
-inline constexpr const char* kApiAddressNotConfigured = "The API address is not configured.";
 inline constexpr const char* kRequestNotSent = "The request could not be sent.";
-inline constexpr std::size_t kApiReplyBodyLimit = std::size_t{32} << 20;
+inline constexpr std::size_t kApiReplyBodyLimit = kLargestServiceBody;
 
 // One service request on behalf of the page or the poller.
 struct ApiRequest {

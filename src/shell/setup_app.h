@@ -16,7 +16,8 @@ inline constexpr const char* kMenuNotCreated = "The application menu could not b
 inline constexpr const char* kMenuBarLinePrefix = "Quorvane menu bar: ";
 inline constexpr const char* kNotificationThreadName = "quorvane-notifications";
 
-// Where later parts of the program plug into setup; run_application fills them in.
+// What setup needs from the modules above the shell (menu-bar icon, notifications); the shell
+// cannot depend on them, so run_application hands them in.
 struct SetupHooks {
   // Creates the menu-bar icon; the failure is one sentence.
   std::function<Status(desktop::AppHandle&)> create_menu_bar_icon;

@@ -230,7 +230,11 @@ TEST(HttpClientFactories, HonourTheirTimeOut) {
   });
   const std::vector<std::shared_ptr<HttpClient>> clients = {
       make_token_endpoint_client(std::chrono::milliseconds(200)),
-      make_api_request_client(std::chrono::milliseconds(200), std::chrono::milliseconds(200)),
+      [] {
+        HttpClientOptions options;
+        options.overall_timeout = options.connect_timeout = std::chrono::milliseconds(200);
+        return make_http_client(options);
+      }(),
   };
   for (const auto& client : clients) {
     const auto started = std::chrono::steady_clock::now();

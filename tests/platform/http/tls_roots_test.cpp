@@ -116,7 +116,9 @@ class TestRootServer : public ::testing::Test {
   }
 
   bool refused_by_our_client() const {
-    auto reply = make_api_request_client(5s, 5s)->send({"GET", url_, {}, {}});
+    HttpClientOptions options;
+    options.overall_timeout = options.connect_timeout = 5s;
+    auto reply = make_http_client(options)->send({"GET", url_, {}, {}});
     return !reply.ok() && reply.error().kind == HttpErrorKind::tls;
   }
 

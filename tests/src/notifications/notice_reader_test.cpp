@@ -90,10 +90,10 @@ TEST(ReadNoticesTest, LowersIdsAndShortensTexts) {
   auto notices = read_notices(text);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].id, "0b6f1f3e-0000-4000-8000-00000000000a");
-  EXPECT_EQ(notices[0].changeId, "0b6f1f3e-0000-4000-8000-00000000000b");
+  EXPECT_EQ(notices[0].change_id, "0b6f1f3e-0000-4000-8000-00000000000b");
   EXPECT_EQ(notices[0].kind, "intelligence");
   EXPECT_EQ(notices[0].title, std::string(80, 'T'));
-  EXPECT_EQ(notices[0].companyName, "Acme Inc");
+  EXPECT_EQ(notices[0].company_name, "Acme Inc");
   EXPECT_EQ(notices[0].summary, std::string(180, 's'));
 }
 

@@ -119,6 +119,20 @@ describe('monitored pages', () => {
     expect(screen.queryByRole('status')).toBeNull();
   });
 
+  test('a usage reply that arrives after the first snapshot is still shown', async () => {
+    let release: () => void = () => undefined;
+    routes['GET /v1/usage'] = () =>
+      new Promise((resolve) => {
+        release = () => resolve(reply(200, { pages: { used: 51, allowance: 50 } }));
+      });
+    openScreen();
+    await screen.findByRole('button', { name: /shop1/ });
+    await act(() => new Promise((resolve) => setTimeout(resolve, 60)));
+    act(() => release());
+    await screen.findByText('51 / 50 slots');
+    expect(sent('GET', '/v1/usage')).toHaveLength(1);
+  });
+
   test('a failed poll keeps the rows and shows its message; the next good poll clears it', async () => {
     openScreen();
     await screen.findByRole('button', { name: /shop1/ });

@@ -85,23 +85,27 @@ export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps
   const pages = current?.pages ?? null;
   const pageCount = pages?.length;
 
-  // Slot figures: on entry, on a new organization, and when the number of pages changes.
+  // Slot figures: on entry, on a new organization, and when the number of pages changes. A
+  // request is aborted only by the next one or by leaving, not by a render that asks for none.
   const countSeen = useRef<{ key: string; count: number | undefined }>({ key: '', count: undefined });
+  const slotRequest = useRef<AbortController | null>(null);
   useEffect(() => {
     const seen = countSeen.current;
     const sameKey = seen.key === organizationKey;
     const countChanged = sameKey && pageCount !== undefined && seen.count !== undefined && seen.count !== pageCount;
     if (pageCount !== undefined || !sameKey) countSeen.current = { key: organizationKey, count: pageCount };
-    if (sameKey && !countChanged) return undefined;
+    if (sameKey && !countChanged) return;
+    slotRequest.current?.abort();
     const controller = new AbortController();
+    slotRequest.current = controller;
     loadSlotFigures(controller.signal).then(
       (figures) => {
         if (!controller.signal.aborted) setSlots({ key: organizationKey, value: figures });
       },
       () => undefined,
     );
-    return () => controller.abort();
   }, [organizationKey, pageCount]);
+  useEffect(() => () => slotRequest.current?.abort(), []);
   const figures = slots && slots.key === organizationKey ? slots.value : undefined;
 
   const idsKey = useMemo(() => (pages ? pages.map(pageId).join('\n') : ''), [pages]);

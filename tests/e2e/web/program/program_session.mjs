@@ -38,11 +38,12 @@ function installBrowserStandIn(serviceAddress) {
 }
 
 // Starts the fake service (serviceArgs, e.g. ['--seed', 'demo']), the browser stand-in, the
-// driver and the program. `prepare(service)` runs before the program starts.
-export async function startProgram({ serviceArgs = [], prepare } = {}) {
+// driver and the program. `prepare(service)` runs before the program starts. A `service` given
+// by the caller (to start the program again against the same one) is left running by stop().
+export async function startProgram({ serviceArgs = [], prepare, service: given } = {}) {
   const program = process.env.QUORVANE_PROGRAM;
   assert.ok(program, 'QUORVANE_PROGRAM must name the program to drive');
-  const service = await startFakeService(serviceArgs);
+  const service = given ?? (await startFakeService(serviceArgs));
   if (prepare) await prepare(service);
   const browserLog = installBrowserStandIn(service.address);
   process.env.QUORVANE_API_BASE_URL = service.address;
@@ -114,7 +115,7 @@ export async function startProgram({ serviceArgs = [], prepare } = {}) {
     async stop() {
       await session.close().catch(() => undefined);
       driver.child.kill();
-      await service.close();
+      if (!given) await service.close();
     },
   };
   return run;
