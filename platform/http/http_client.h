@@ -85,7 +85,6 @@ std::unique_ptr<HttpClient> make_http_client(HttpClientOptions options);
 std::shared_ptr<HttpClient> make_token_endpoint_client(
     std::chrono::milliseconds overall_timeout = std::chrono::seconds(15));
 
-
 // The user agent the client sends with every request.
 std::string_view http_user_agent();
 

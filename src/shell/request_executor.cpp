@@ -96,7 +96,8 @@ bool is_uuid_text(std::string_view text) {
 Result<ApiResponse> execute_api_request(std::string_view api_base_url, ApiRequest request,
                                         ApiRequestTimeouts timeouts) {
   // The address is checked first and on the bytes: no parsing that could read it differently.
-  if (!is_under_base(request.url, api_base_url)) return Failure{std::string(kApiAddressNotConfigured)};
+  if (!is_under_base(request.url, api_base_url))
+    return Failure{std::string(kApiAddressNotConfigured)};
 
   std::string method = request.method;
   for (char& c : method) c = ascii_upper(c);
