@@ -75,7 +75,7 @@ try {
     return { bridge: bridgeTimes[2], fetch: fetchTimes[2] };
   `, blobUrl, size);
   if (large.error) throw new Error(large.error);
-  console.log(`32 MiB reply as bytes: bridge ${large.bridge.toFixed(1)} ms, page fetch from loopback ${large.fetch.toFixed(1)} ms, ratio ${(large.bridge / large.fetch).toFixed(2)} (goal <= 2.0)`);
+  console.log(`32 MiB reply as bytes: bridge ${large.bridge.toFixed(1)} ms, page fetch from loopback ${large.fetch.toFixed(1)} ms, ratio ${(large.bridge / large.fetch).toFixed(2)} (goal <= 1.3)`);
 } finally {
   await session?.close().catch(() => {});
   driver.child.kill();
