@@ -13,7 +13,11 @@ const screens = readFileSync(join(root, 'scripts', 'demo-screens.txt'), 'utf8')
   .split('\n')
   .map((line) => line.trim())
   .filter((line) => line && !line.startsWith('#'))
-  .map((line) => line.split(/\s+/));
+  .map((line) => {
+    const [screen, ...clicks] = line.split('>').map((part) => part.trim());
+    const [name, path] = screen.split(/\s+/);
+    return { name, path, clicks };
+  });
 
 mkdirSync(out, { recursive: true });
 const run = await startProgram({ serviceArgs: ['--seed', 'demo'] });
@@ -35,6 +39,17 @@ async function settle() {
   }
 }
 
+// Clicks the first button or menu item whose name (its label, else its text) is `label`.
+const clickNamed = (label) =>
+  run.execute(
+    `const named = (e) => (e.getAttribute('aria-label') || e.textContent.trim()) === arguments[0];
+     const target = [...document.querySelectorAll('button, [role="menuitem"]')].find(named);
+     if (!target) return false;
+     target.click();
+     return true;`,
+    label,
+  );
+
 async function save(name) {
   await settle();
   // The whole window as X shows it (menu bar included); WebDriver's own screenshot needs
@@ -51,8 +66,12 @@ try {
   await run.waitFor(() => run.buttonNamed('Sign in'), 'the sign-in screen');
   await save('sign-in');
   await run.signIn();
-  for (const [name, path] of screens) {
+  for (const { name, path, clicks } of screens) {
     await run.navigate(path);
+    for (const label of clicks) {
+      await settle();
+      await run.waitFor(() => clickNamed(label), `"${label}" on ${path}`, 15000);
+    }
     await save(name);
   }
 } catch (failure) {
