@@ -2,7 +2,7 @@ import type { Interpretation } from './change-records';
 
 // How intelligence readings are labelled; unknown values show as the service sent them.
 
-const categoryLabels: Record<string, string> = {
+export const categoryLabels: Readonly<Record<string, string>> = {
   pricing: 'Pricing',
   product: 'Product',
   positioning: 'Positioning',

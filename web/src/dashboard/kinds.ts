@@ -1,17 +1,8 @@
+import { categoryLabels } from '../changes/intelligence-labels';
+
+// The dashboard names a change by its intelligence category, or by the facet that changed.
 const kindLabels: Record<string, string> = {
-  pricing: 'Pricing',
-  product: 'Product',
-  positioning: 'Positioning',
-  messaging: 'Messaging',
-  cta: 'CTA',
-  promotion: 'Promotion',
-  design: 'Design',
-  content: 'Content',
-  seo: 'SEO',
-  customer_proof: 'Customer proof',
-  navigation: 'Navigation',
-  availability: 'Availability',
-  technical: 'Technical',
+  ...categoryLabels,
   text: 'Text',
   http_status: 'HTTP status',
   final_url: 'Final URL',
