@@ -20,7 +20,7 @@ quorvane::AppState& signed_in_state() {
     quorvane::StartupValues values;
     values.oauth = std::make_shared<quorvane::OAuthConfig>(
         quorvane::OAuthConfig{"https://issuer.invalid", "client"});
-    values.http_agent = quorvane::make_token_endpoint_client();
+    values.http_agent = quorvane::make_token_endpoint_client(quorvane::kTokenEndpointTimeout);
     values.token_cache = std::make_shared<quorvane::TokenCache>();
     auto* s = new quorvane::AppState(std::move(values));
     s->signed_in = true;
