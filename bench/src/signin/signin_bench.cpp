@@ -10,6 +10,7 @@
 #include "platform/http/http_client.h"
 #include "src/shell/app_state.h"
 #include "src/signin/token_cache.h"
+#include "src/signin/token_endpoint.h"
 #include "src/signin/token_getter.h"
 #include "src/signin/unix_clock.h"
 
