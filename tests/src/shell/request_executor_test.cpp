@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/http/http_client.h"
-#include "tests/platform/http/gzip_test_data.h"
+#include "tests/support/gzip_test_data.h"
 #include "tests/support/loopback_http_server.h"
 
 namespace quorvane {
