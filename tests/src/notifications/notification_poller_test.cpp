@@ -54,6 +54,7 @@ nlohmann::json notice(int n, const std::string& kind = "change") {
 class NotificationPollerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(fake().started()) << "the fake service did not start";
     fake().control("reset");
     fake().control("token", {{"token", "token-a"}, {"organization", "org-a"}});
     fake().control("token", {{"token", "token-b"}, {"organization", "org-b"}});
