@@ -40,36 +40,32 @@ std::string automation_reply_bytes(std::size_t size) {
 
 void add_automation_commands(CommandBridge& bridge, std::weak_ptr<AppHandle> app,
                              std::function<int()> print_requests) {
-  bridge.add_extra_command(
-      std::string(kEmit), [app](const nlohmann::json& args, CommandResponder responder) {
-        auto event = read_text_argument(kEmit, args, "event");
-        if (!event.ok()) return responder.reject(event.error());
-        std::thread([app, event = *event, payload = optional_argument(args, "payload"), responder] {
-          auto alive = app.lock();
-          if (!alive) return responder.reject("The application has ended.");
-          Status status = alive->emit(event, payload);
-          status.ok() ? responder.resolve(nullptr) : responder.reject(status.error());
-        }).detach();
-      });
+  bridge.add_extra_command(std::string(kEmit), [app](CommandCall call) {
+    auto event = call.read_text("event");
+    if (!event.ok()) return call.reject(event.error());
+    std::thread([app, event = *event, payload = optional_argument(call.args(), "payload"),
+                 responder = call.responder()] {
+      auto alive = app.lock();
+      if (!alive) return responder.reject("The application has ended.");
+      Status status = alive->emit(event, payload);
+      status.ok() ? responder.resolve(nullptr) : responder.reject(status.error());
+    }).detach();
+  });
   bridge.add_extra_command("automation|print_requests",
-                           [print_requests = std::move(print_requests)](
-                               const nlohmann::json&, CommandResponder responder) {
-                             responder.resolve(print_requests ? print_requests() : 0);
+                           [print_requests = std::move(print_requests)](CommandCall call) {
+                             call.resolve(print_requests ? print_requests() : 0);
                            });
-  bridge.add_extra_command(
-      "automation|noop",
-      [](const nlohmann::json&, CommandResponder responder) { responder.resolve(nullptr); });
-  bridge.add_extra_command(
-      std::string(kReplyBytes), [](const nlohmann::json& args, CommandResponder responder) {
-        auto size = read_size(args);
-        if (!size.ok()) return responder.reject(size.error());
-        // Built off the calling thread, as a service reply is.
-        std::thread([size = *size, responder] {
-          responder.resolve_with_bytes(
-              R"({"status":200,"contentType":"application/octet-stream","workspaceId":null})",
-              "body", automation_reply_bytes(size));
-        }).detach();
-      });
+  bridge.add_extra_command("automation|noop", [](CommandCall call) { call.resolve(nullptr); });
+  bridge.add_extra_command(std::string(kReplyBytes), [](CommandCall call) {
+    auto size = read_size(call.args());
+    if (!size.ok()) return call.reject(size.error());
+    // Built off the calling thread, as a service reply is.
+    std::thread([size = *size, responder = call.responder()] {
+      responder.resolve_with_bytes(
+          R"({"status":200,"contentType":"application/octet-stream","workspaceId":null})", "body",
+          automation_reply_bytes(size));
+    }).detach();
+  });
 }
 
 }  // namespace quorvane::desktop

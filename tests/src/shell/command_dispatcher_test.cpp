@@ -12,7 +12,7 @@
 
 #include "platform/desktop/command_arguments.h"
 #include "platform/desktop/fake_app_handle.h"
-#include "tests/src/shell/dispatch/answer_box.h"
+#include "tests/support/answer_box.h"
 
 namespace quorvane {
 namespace {
@@ -28,7 +28,7 @@ class DispatcherTest : public ::testing::Test {
     dispatcher_->attach(app_);
   }
   void dispatch(const std::string& name, const json& args, int call = 0) {
-    dispatcher_->dispatch_command(name, args, box_.responder(call));
+    dispatcher_->dispatch_command({name, args, box_.responder(call)});
   }
 
   // Declared so that the dispatcher and the pool are gone before the answers' box.
