@@ -28,7 +28,7 @@
 #include "platform/desktop/menu_accelerator.h"
 #include "platform/desktop/predefined_menu.h"
 #include "platform/desktop/rendering_settings.h"
-#include "platform/desktop/reply_offers.h"
+#include "platform/desktop/reply_server.h"
 #include "platform/desktop/schemes.h"
 
 namespace quorvane::desktop {
@@ -109,7 +109,6 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
 
   ~GtkApp() override {
     if (reply_context_) g_object_unref(reply_context_);
-    if (reply_expiry_) g_source_remove(reply_expiry_);
   }
 
   // --- Application (through the runner) ---
@@ -206,9 +205,7 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
                           const std::string& payload_json);
   void on_script_message(WindowRecord& record, JSCValue* value, WebKitScriptMessageReply* reply);
   void answer(WebKitScriptMessageReply* reply, CommandAnswer answer);
-  std::string offer_bytes(std::string bytes);
-  void serve_reply(WebKitURISchemeRequest* request, std::string_view path);
-  void schedule_reply_expiry();
+  Result<std::string> offer_bytes(std::string bytes);
   bool remove_tray_now(const std::string& id);
   void menu_action(const std::string& action, GVariant* parameter);
   WebKitWebView* focused_view();
@@ -227,8 +224,7 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
   GtkApplication* gtk_app_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
   JSCContext* reply_context_ = nullptr;
-  ReplyOffers reply_offers_;
-  guint reply_expiry_ = 0;  // main-loop source that drops offers nobody fetched
+  std::unique_ptr<ReplyServer> reply_server_;  // started by the first large answer
   bool automation_ = false;
   bool activated_once_ = false;
   bool quitting_ = false;
@@ -453,7 +449,6 @@ WebKitWebContext* GtkApp::web_context() {
 
 void GtkApp::serve_interface(WebKitURISchemeRequest* request) {
   const char* path = webkit_uri_scheme_request_get_path(request);
-  if (path && is_reply_path(path)) return serve_reply(request, path);
   const EmbeddedAsset* asset = resolve_asset(context_.assets, path ? path : "");
   Result<std::string> bytes =
       asset ? decompress_asset(*asset) : Result<std::string>(Failure{"Not found"});
@@ -579,71 +574,29 @@ void GtkApp::answer(WebKitScriptMessageReply* reply, CommandAnswer answer) {
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
     g_bytes_unref(bytes);
+  } else if (Result<std::string> address = offer_bytes(std::move(answer.bytes)); !address.ok()) {
+    webkit_script_message_reply_return_error_message(reply, address.error().c_str());
   } else {
     // [object JSON text, key, address of the bytes]: the bridge script fetches them.
-    const std::string address = offer_bytes(std::move(answer.bytes));
     JSCValue* value =
         jsc_value_new_array(reply_context_, G_TYPE_STRING, answer.payload.c_str(), G_TYPE_STRING,
-                            answer.bytes_key.c_str(), G_TYPE_STRING, address.c_str(), G_TYPE_NONE);
+                            answer.bytes_key.c_str(), G_TYPE_STRING, address->c_str(), G_TYPE_NONE);
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
   }
   webkit_script_message_reply_unref(reply);
 }
 
-std::string GtkApp::offer_bytes(std::string bytes) {
-  std::string path = reply_offers_.offer(std::move(bytes));
-  schedule_reply_expiry();
-  return std::string(kInterfaceScheme) + "://" + std::string(kInterfaceHost) + path;
-}
-
-void GtkApp::schedule_reply_expiry() {
-  if (reply_expiry_) return;
-  // One timer while offers wait; each run drops the late ones and waits again if any remain.
-  reply_expiry_ = g_timeout_add_seconds(
-      std::max<guint>(1, static_cast<guint>(reply_offers_.keep_for().count() / 1000 / 2)),
-      [](gpointer data) -> gboolean {
-        auto* self = static_cast<GtkApp*>(data);
-        self->reply_offers_.drop_expired();
-        if (self->reply_offers_.waiting() > 0) return G_SOURCE_CONTINUE;
-        self->reply_expiry_ = 0;
-        return G_SOURCE_REMOVE;
-      },
-      this);
-}
-
-void GtkApp::serve_reply(WebKitURISchemeRequest* request, std::string_view path) {
-  // Only the page's own fetch gets the bytes: a GET from a web view of ours that shows our page.
-  // Anything else is refused without using up the offer.
-  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-  const char* method = webkit_uri_scheme_request_get_http_method(request);
-  std::unique_ptr<std::string> bytes;
-  if (view && shows_app_origin(view) && method && std::strcmp(method, "GET") == 0) {
-    bytes = reply_offers_.take(path);
+Result<std::string> GtkApp::offer_bytes(std::string bytes) {
+  // Started on first use: a session without large answers has no listening port. The server
+  // runs on its own thread, so starting and serving never hold up the main loop.
+  if (!reply_server_) {
+    auto started =
+        ReplyServer::start(std::string(kInterfaceScheme) + "://" + std::string(kInterfaceHost));
+    if (!started.ok()) return Failure{"The reply could not be delivered: " + started.error()};
+    reply_server_ = std::move(*started);
   }
-  if (!bytes) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
-  std::string* owned = bytes.release();
-  GBytes* body = g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
-      owned);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-  webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, "application/octet-stream");
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(body);
+  return reply_server_->offer(std::move(bytes));
 }
 
 // --- windows -----------------------------------------------------------------------------
