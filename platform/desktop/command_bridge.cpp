@@ -61,7 +61,7 @@ void CommandBridge::set_command_handler(CommandHandler handler) {
   handler_ = std::move(handler);
 }
 
-void CommandBridge::add_extra_command(std::string name, ExtraCommand command) {
+void CommandBridge::add_extra_command(std::string name, CommandHandler command) {
   extra_[std::move(name)] = std::move(command);
 }
 
@@ -87,14 +87,14 @@ void CommandBridge::handle(const nlohmann::json& call, const Caller& caller,
 
   if (command.find('|') == std::string::npos) {
     if (handler_) {
-      handler_(command, args, std::move(responder));
+      handler_(CommandCall(command, args, std::move(responder)));
     } else {
       responder.reject(unknown_command_error(command));
     }
     return;
   }
   if (auto extra = extra_.find(command); extra != extra_.end()) {
-    extra->second(args, std::move(responder));
+    extra->second(CommandCall(command, args, std::move(responder)));
     return;
   }
   if (!is_command_granted(capabilities_, caller.window_label, caller.on_app_origin, command)) {

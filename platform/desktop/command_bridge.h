@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/desktop/app_context.h"
+#include "platform/desktop/command_call.h"
 #include "platform/desktop/command_responder.h"
 
 namespace quorvane::desktop {
@@ -36,13 +37,12 @@ class CommandBridge {
   // Delivers an event to the listeners of one window (target) or of every window (none).
   using EmitToPage = std::function<void(const std::optional<std::string>& target,
                                         const std::string& event, const nlohmann::json& payload)>;
-  // A framework command outside the capability table, for test builds only.
-  using ExtraCommand = std::function<void(const nlohmann::json& args, CommandResponder)>;
-
   CommandBridge(std::string key, std::vector<Capability> capabilities, EmitToPage emit);
 
+  // Receives every call of the program's commands (names without "|").
   void set_command_handler(CommandHandler handler);
-  void add_extra_command(std::string name, ExtraCommand command);
+  // A framework command outside the capability table, for test builds only.
+  void add_extra_command(std::string name, CommandHandler command);
 
   void handle(const nlohmann::json& call, const Caller& caller, CommandResponder responder);
 
@@ -62,7 +62,7 @@ class CommandBridge {
   std::vector<Capability> capabilities_;
   EmitToPage emit_;
   CommandHandler handler_;
-  std::map<std::string, ExtraCommand> extra_;
+  std::map<std::string, CommandHandler> extra_;
   mutable std::mutex mutex_;  // listeners are read from emit on other threads' behalf
   std::map<std::pair<std::string, std::string>, std::set<std::int64_t>> listeners_;
 };

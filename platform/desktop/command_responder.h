@@ -53,9 +53,4 @@ class CommandResponder {
   std::shared_ptr<Call> call_;
 };
 
-// What the program registers to receive the page's commands (the bridge has already checked the
-// per-run key and the caller's origin). `args` is the JSON argument object as the page sent it.
-using CommandHandler =
-    std::function<void(const std::string& name, const nlohmann::json& args, CommandResponder)>;
-
 }  // namespace quorvane::desktop

@@ -170,7 +170,7 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
   }
   CommandBridge& bridge() { return bridge_; }
 
-  void add_extra_command(std::string name, CommandBridge::ExtraCommand command) {
+  void add_extra_command(std::string name, CommandHandler command) {
     bridge_.add_extra_command(std::move(name), std::move(command));
   }
 
@@ -1043,40 +1043,35 @@ Result<std::unique_ptr<Application>> build_application(const AppContext& context
   // Lets end-to-end tests make the native side emit an event, from another thread as the
   // program's own emitters do.
   std::weak_ptr<GtkApp> weak = app;
-  app->add_extra_command(
-      "automation|emit", [weak](const nlohmann::json& args, CommandResponder responder) {
-        auto event = read_text_argument("automation|emit", args, "event");
-        if (!event.ok()) return responder.reject(event.error());
-        nlohmann::json payload = args.value("payload", nlohmann::json());
-        std::thread([weak, event = *event, payload, responder] {
-          auto app = weak.lock();
-          if (!app) return;
-          Status status = app->emit(event, payload);
-          status.ok() ? responder.resolve(nullptr) : responder.reject(status.error());
-        }).detach();
-      });
+  app->add_extra_command("automation|emit", [weak](CommandCall call) {
+    auto event = call.read_text("event");
+    if (!event.ok()) return call.reject(event.error());
+    nlohmann::json payload = call.args().value("payload", nlohmann::json());
+    std::thread([weak, event = *event, payload, responder = call.responder()] {
+      auto app = weak.lock();
+      if (!app) return;
+      Status status = app->emit(event, payload);
+      status.ok() ? responder.resolve(nullptr) : responder.reject(status.error());
+    }).detach();
+  });
   // How many times the page asked to print (window.print()); a test build shows no dialog.
-  app->add_extra_command("automation|print_requests",
-                         [weak](const nlohmann::json&, CommandResponder responder) {
-                           auto app = weak.lock();
-                           responder.resolve(app ? app->print_requests() : 0);
-                         });
+  app->add_extra_command("automation|print_requests", [weak](CommandCall call) {
+    auto app = weak.lock();
+    call.resolve(app ? app->print_requests() : 0);
+  });
   // A command that does nothing, and one that answers like a service reply carrying `size`
   // bytes, for the bridge benchmarks.
-  app->add_extra_command("automation|noop", [](const nlohmann::json&, CommandResponder responder) {
-    responder.resolve(nullptr);
+  app->add_extra_command("automation|noop", [](CommandCall call) { call.resolve(nullptr); });
+  app->add_extra_command("automation|reply_bytes", [](CommandCall call) {
+    std::size_t size = call.args().value("size", std::size_t{0});
+    std::thread([size, responder = call.responder()] {
+      std::string bytes(size, '\0');
+      for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 9));
+      responder.resolve_with_bytes(
+          R"({"status":200,"contentType":"application/octet-stream","workspaceId":null})", "body",
+          std::move(bytes));
+    }).detach();
   });
-  app->add_extra_command(
-      "automation|reply_bytes", [](const nlohmann::json& args, CommandResponder responder) {
-        std::size_t size = args.value("size", std::size_t{0});
-        std::thread([size, responder] {
-          std::string bytes(size, '\0');
-          for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 9));
-          responder.resolve_with_bytes(
-              R"({"status":200,"contentType":"application/octet-stream","workspaceId":null})",
-              "body", std::move(bytes));
-        }).detach();
-      });
 #endif
   return std::unique_ptr<Application>(std::make_unique<GtkApplicationRunner>(app));
 }

@@ -38,33 +38,6 @@ SignInProbe sign_in_probe() {
   return probe;
 }
 
-// Commands of sign-in that answer null.
-template <Result<void, std::string> (*operation)(AppState&)>
-void answer_null(CommandCall call) {
-  auto done = operation(app_state(call.app()));
-  if (!done) return call.reject(done.error());
-  call.resolve(nullptr);
-}
-
-void sign_in_command(CommandCall call) {
-  auto result = sign_in(app_state(call.app()));
-  if (!result) return call.reject(result.error());
-  call.resolve_json_text(write_sign_in_reply(*result));
-}
-
-void sign_out_command(CommandCall call) {
-  auto result = sign_out(app_state(call.app()));
-  if (!result) return call.reject(result.error());
-  call.resolve_json_text(write_sign_out_reply(*result));
-}
-
-void access_token_command(CommandCall call) {
-  auto token = access_token(app_state(call.app()));
-  if (!token) return call.reject(token.error());
-  if (!*token) return call.resolve(nullptr);
-  call.resolve(**token);
-}
-
 }  // namespace
 
 CommandTable build_command_table() {
@@ -73,8 +46,8 @@ CommandTable build_command_table() {
         [probe = sign_in_probe()](CommandCall call) { desktop_config(std::move(call), probe); });
   enter(table, "access_token", CommandMode::asynchronous, access_token_command);
   enter(table, "sign_in", CommandMode::synchronous, sign_in_command);
-  enter(table, "sign_in_browser", CommandMode::synchronous, answer_null<sign_in_browser>);
-  enter(table, "switch_organization", CommandMode::synchronous, answer_null<switch_organization>);
+  enter(table, "sign_in_browser", CommandMode::synchronous, sign_in_browser_command);
+  enter(table, "switch_organization", CommandMode::synchronous, switch_organization_command);
   enter(table, "sign_out", CommandMode::synchronous, sign_out_command);
   enter(table, "set_automatic_sign_in", CommandMode::synchronous, set_automatic_sign_in);
   enter(table, "set_background_running", CommandMode::synchronous, set_background_running);

@@ -6,18 +6,6 @@
 
 namespace quorvane {
 
-Result<const nlohmann::json*> CommandCall::read(std::string_view key) const {
-  return desktop::read_argument(name_, args_, key);
-}
-
-Result<bool> CommandCall::read_boolean(std::string_view key) const {
-  return desktop::read_boolean_argument(name_, args_, key);
-}
-
-Result<std::string> CommandCall::read_text(std::string_view key) const {
-  return desktop::read_text_argument(name_, args_, key);
-}
-
 bool CommandTable::add(std::string name, CommandMode mode, CommandFunction handler) {
   return entries_.emplace(std::move(name), Entry{mode, std::move(handler)}).second;
 }
@@ -53,11 +41,10 @@ void CommandDispatcher::attach(std::shared_ptr<desktop::AppHandle> app) {
   app_ = std::move(app);
 }
 
-void CommandDispatcher::dispatch_command(const std::string& name, const nlohmann::json& args,
-                                         desktop::CommandResponder responder) {
-  const CommandTable::Entry* entry = table_.find(name);
+void CommandDispatcher::dispatch_command(desktop::CommandCall page_call) {
+  const CommandTable::Entry* entry = table_.find(page_call.name());
   if (entry == nullptr) {
-    responder.reject(desktop::unknown_command_error(name));
+    page_call.reject(desktop::unknown_command_error(page_call.name()));
     return;
   }
   std::shared_ptr<desktop::AppHandle> app;
@@ -67,10 +54,11 @@ void CommandDispatcher::dispatch_command(const std::string& name, const nlohmann
   }
   if (!app) {
     // Only a start-up that registered commands but never attached the application comes here.
-    responder.reject(kCommandNotStarted);
+    page_call.reject(kCommandNotStarted);
     return;
   }
-  CommandCall call(name, args, responder, std::move(app));
+  const desktop::CommandResponder responder = page_call.responder();
+  CommandCall call(std::move(page_call), std::move(app));
   if (entry->mode == CommandMode::synchronous) {
     command_thread_.post([entry, call = std::move(call)]() mutable {
       run_handler(entry->handler, std::move(call));
@@ -85,10 +73,7 @@ void CommandDispatcher::dispatch_command(const std::string& name, const nlohmann
 }
 
 desktop::CommandHandler CommandDispatcher::handler() {
-  return [this](const std::string& name, const nlohmann::json& args,
-                desktop::CommandResponder responder) {
-    dispatch_command(name, args, std::move(responder));
-  };
+  return [this](desktop::CommandCall call) { dispatch_command(std::move(call)); };
 }
 
 }  // namespace quorvane

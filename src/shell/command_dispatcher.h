@@ -11,45 +11,23 @@
 
 #include "platform/base/result.h"
 #include "platform/desktop/app_handle.h"
-#include "platform/desktop/command_responder.h"
+#include "platform/desktop/command_call.h"
 #include "platform/runtime/blocking_pool.h"
 #include "platform/runtime/serial_queue.h"
 
 namespace quorvane {
 
-// One call of a command from the page, with the application it came to. Handlers read their
-// arguments through it (the channel's own argument errors) and answer through it, exactly once.
-class CommandCall {
+// One call of a command from the page, with the application it came to: the framework's call
+// (name, arguments, answer) plus the handle of the running application.
+class CommandCall : public desktop::CommandCall {
  public:
-  CommandCall(std::string name, nlohmann::json args, desktop::CommandResponder responder,
-              std::shared_ptr<desktop::AppHandle> app)
-      : name_(std::move(name)),
-        args_(std::move(args)),
-        responder_(std::move(responder)),
-        app_(std::move(app)) {}
+  CommandCall(desktop::CommandCall call, std::shared_ptr<desktop::AppHandle> app)
+      : desktop::CommandCall(std::move(call)), app_(std::move(app)) {}
 
-  const std::string& name() const { return name_; }
-  const nlohmann::json& args() const { return args_; }
   desktop::AppHandle& app() const { return *app_; }
   const std::shared_ptr<desktop::AppHandle>& shared_app() const { return app_; }
 
-  // Each gives the value, or the channel's argument error naming the key and this command.
-  Result<const nlohmann::json*> read(std::string_view key) const;
-  Result<bool> read_boolean(std::string_view key) const;
-  Result<std::string> read_text(std::string_view key) const;
-
-  void resolve(const nlohmann::json& value) const { responder_.resolve(value); }
-  // For answers whose key order matters or that are already JSON text.
-  void resolve_json_text(std::string json_text) const {
-    responder_.resolve_json_text(std::move(json_text));
-  }
-  void reject(std::string message) const { responder_.reject(std::move(message)); }
-  const desktop::CommandResponder& responder() const { return responder_; }
-
  private:
-  std::string name_;
-  nlohmann::json args_;
-  desktop::CommandResponder responder_;
   std::shared_ptr<desktop::AppHandle> app_;
 };
 
@@ -60,8 +38,9 @@ enum class CommandMode {
   asynchronous,
 };
 
-// A command's handler: takes the call (moved in), does its work and answers before it returns.
-// A handler that returns without answering is answered with kCommandNotAnswered.
+// A command's handler, the framework's handler shape with the application added: takes the call
+// (moved in), does its work and answers before it returns. A handler that returns without
+// answering is answered with kCommandNotAnswered.
 using CommandFunction = std::function<void(CommandCall call)>;
 
 inline constexpr const char* kCommandNotAnswered = "The command could not be completed.";
@@ -100,9 +79,8 @@ class CommandDispatcher {
   // before the window and so before any command.
   void attach(std::shared_ptr<desktop::AppHandle> app);
 
-  // Never fails: every outcome, an unknown name included, is answered through the responder.
-  void dispatch_command(const std::string& name, const nlohmann::json& args,
-                        desktop::CommandResponder responder);
+  // Never fails: every outcome, an unknown name included, is answered through the call.
+  void dispatch_command(desktop::CommandCall call);
 
   // The adapter the framework calls; it only forwards to dispatch_command.
   desktop::CommandHandler handler();

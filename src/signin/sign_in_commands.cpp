@@ -158,4 +158,35 @@ std::string write_sign_out_reply(RevocationOutcome outcome) {
   return reply.dump();
 }
 
+void sign_in_command(CommandCall call) {
+  auto result = sign_in(app_state(call.app()));
+  if (!result) return call.reject(result.error());
+  call.resolve_json_text(write_sign_in_reply(*result));
+}
+
+void sign_in_browser_command(CommandCall call) {
+  auto done = sign_in_browser(app_state(call.app()));
+  if (!done) return call.reject(done.error());
+  call.resolve(nullptr);
+}
+
+void switch_organization_command(CommandCall call) {
+  auto done = switch_organization(app_state(call.app()));
+  if (!done) return call.reject(done.error());
+  call.resolve(nullptr);
+}
+
+void sign_out_command(CommandCall call) {
+  auto result = sign_out(app_state(call.app()));
+  if (!result) return call.reject(result.error());
+  call.resolve_json_text(write_sign_out_reply(*result));
+}
+
+void access_token_command(CommandCall call) {
+  auto token = access_token(app_state(call.app()));
+  if (!token) return call.reject(token.error());
+  if (!*token) return call.resolve(nullptr);
+  call.resolve(**token);
+}
+
 }  // namespace quorvane

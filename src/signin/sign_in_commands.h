@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/base/result.h"
+#include "src/shell/command_dispatcher.h"
 #include "src/shell/poisonable_mutex.h"
 #include "src/signin/sign_in_error.h"
 
@@ -42,5 +43,13 @@ Result<void, SignInError> revoke_refresh_token(const HttpClient& client, const O
 std::string write_sign_in_reply(const SignInResult& result);
 // {"revocation": ...}
 std::string write_sign_out_reply(RevocationOutcome outcome);
+
+// The rows of the command table: sign_in and sign_out answer their replies above,
+// sign_in_browser and switch_organization null, access_token the token or null.
+void sign_in_command(CommandCall call);
+void sign_in_browser_command(CommandCall call);
+void switch_organization_command(CommandCall call);
+void sign_out_command(CommandCall call);
+void access_token_command(CommandCall call);
 
 }  // namespace quorvane

@@ -54,7 +54,8 @@ void run_commands(benchmark::State& state, const char* name, int count) {
     Countdown countdown(count);
     for (int i = 0; i < count; ++i) {
       dispatcher.dispatch_command(
-          name, args, desktop::CommandResponder([&](desktop::CommandAnswer) { countdown.done(); }));
+          {name, args,
+           desktop::CommandResponder([&](desktop::CommandAnswer) { countdown.done(); })});
     }
     countdown.wait();
   }

@@ -31,11 +31,10 @@ class BridgeFixture : public ::testing::Test {
                        const nlohmann::json& payload) {
                   emitted_.push_back({target, event, payload});
                 }) {
-    bridge_.set_command_handler(
-        [this](const std::string& name, const nlohmann::json& args, CommandResponder responder) {
-          handled_.push_back(name);
-          responder.resolve(args);
-        });
+    bridge_.set_command_handler([this](CommandCall call) {
+      handled_.push_back(call.name());
+      call.resolve(call.args());
+    });
   }
 
   Answer call(nlohmann::json message, Caller caller = {"main", true}) {

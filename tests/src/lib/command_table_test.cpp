@@ -39,9 +39,9 @@ TEST(ProgramCommandTable, SlowServiceRequestsDoNotDelayDesktopConfig) {
                             {"headers", json::array()},
                             {"body", nullptr}}}};
     for (int i = 0; i < 3; ++i)
-      dispatcher.dispatch_command("api_request", request, box.responder(i));
+      dispatcher.dispatch_command({"api_request", request, box.responder(i)});
 
-    dispatcher.dispatch_command("desktop_config", json::object(), box.responder(10));
+    dispatcher.dispatch_command({"desktop_config", json::object(), box.responder(10)});
     auto config = box.wait(10);
     ASSERT_TRUE(config && config->ok);
     EXPECT_EQ(json::parse(config->payload)["apiBaseUrl"], server.base_url());
@@ -73,7 +73,7 @@ TEST(ProgramCommandTable, SignInRowsAnswerWithSignInsResults) {
   CommandDispatcher dispatcher(build_command_table(), pool);
   dispatcher.attach(app);
 
-  dispatcher.dispatch_command("access_token", json::object(), box.responder(1));
+  dispatcher.dispatch_command({"access_token", json::object(), box.responder(1)});
   auto token = box.wait(1);
   ASSERT_TRUE(token && token->ok);
   EXPECT_EQ(token->payload, "\"cached-token\"");
@@ -82,11 +82,11 @@ TEST(ProgramCommandTable, SignInRowsAnswerWithSignInsResults) {
   AppFixture unconfigured;
   cache_access_token(*unconfigured.state->token_cache, "cached-token", *unix_now() + 3600);
   dispatcher.attach(unconfigured.app);
-  dispatcher.dispatch_command("access_token", json::object(), box.responder(2));
+  dispatcher.dispatch_command({"access_token", json::object(), box.responder(2)});
   EXPECT_EQ(box.wait(2)->payload, "null");
   int id = 10;
   for (const char* command : {"sign_in", "sign_in_browser", "switch_organization"}) {
-    dispatcher.dispatch_command(command, json::object(), box.responder(id));
+    dispatcher.dispatch_command({command, json::object(), box.responder(id)});
     auto answer = box.wait(id++);
     ASSERT_TRUE(answer) << command;
     EXPECT_FALSE(answer->ok) << command;
@@ -121,7 +121,7 @@ TEST(ProgramCommandTable, ArgumentsAreReadInTheirOrder) {
   };
   int id = 0;
   for (const auto& c : cases) {
-    dispatcher.dispatch_command(c.command, c.args, box.responder(id));
+    dispatcher.dispatch_command({c.command, c.args, box.responder(id)});
     auto answer = box.wait(id++);
     ASSERT_TRUE(answer) << c.command;
     EXPECT_FALSE(answer->ok) << c.command;

@@ -24,7 +24,9 @@ class TokenGetterTest : public SignInFixture {
 };
 
 TEST_F(TokenGetterTest, SavedTokenWithMoreThanAMinuteLeftIsCachedWithoutARequest) {
-  save("at-saved", "rt-saved", 61);
+  // Far from the one-minute edge (tested on its own in token_cache_test): the clock keeps moving
+  // while a busy machine runs this.
+  save("at-saved", "rt-saved", 3600);
   auto token = access_token(*state);
   ASSERT_TRUE(token.ok());
   EXPECT_EQ(token->value_or(""), "at-saved");

@@ -123,7 +123,8 @@ TEST_F(NotificationCommandsTest, CommandRejectsMissingOrMistypedChoices) {
     std::optional<std::pair<bool, std::string>> answer;
     desktop::CommandResponder responder(
         [&](desktop::CommandAnswer a) { answer.emplace(a.ok, std::move(a.payload)); });
-    set_native_notifications_command(CommandCall("set_native_notifications", args, responder, app));
+    set_native_notifications_command(
+        CommandCall({"set_native_notifications", args, responder}, app));
     ASSERT_TRUE(answer.has_value()) << args;
     EXPECT_FALSE(answer->first) << args;
     EXPECT_NE(answer->second.find("set_native_notifications"), std::string::npos) << answer->second;

@@ -28,7 +28,7 @@ class DispatcherTest : public ::testing::Test {
     dispatcher_->attach(app_);
   }
   void dispatch(const std::string& name, const json& args, int call = 0) {
-    dispatcher_->dispatch_command(name, args, box_.responder(call));
+    dispatcher_->dispatch_command({name, args, box_.responder(call)});
   }
 
   // Declared so that the dispatcher and the pool are gone before the answers' box.

@@ -118,7 +118,7 @@ class ProgramCommands : public ::testing::Test {
     dispatcher_->attach(fixture_.app);
   }
   std::optional<AnswerBox::Answer> call(const std::string& name, const json& args, int id) {
-    dispatcher_->dispatch_command(name, args, box_.responder(id));
+    dispatcher_->dispatch_command({name, args, box_.responder(id)});
     return box_.wait(id);
   }
   std::filesystem::path marker() const { return fixture_.state->automatic_sign_in_path; }
@@ -207,7 +207,7 @@ TEST_F(ProgramCommands, DesktopConfigIsNotHeldBackBySlowAsynchronousCommands) {
   }));
   start(std::move(table));
   for (int i = 0; i < 4; ++i)
-    dispatcher_->dispatch_command("slow", json::object(), box_.responder(i));
+    dispatcher_->dispatch_command({"slow", json::object(), box_.responder(i)});
   auto config = call("desktop_config", json::object(), 10);
   ASSERT_TRUE(config && config->ok);
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(box_.peek(i));

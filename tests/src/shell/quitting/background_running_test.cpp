@@ -30,7 +30,7 @@ class BackgroundRunning : public ::testing::Test {
 
   AnswerBox::Answer set(const json& args) {
     int id = next_id_++;
-    dispatcher_->dispatch_command("set_background_running", args, box_.responder(id));
+    dispatcher_->dispatch_command({"set_background_running", args, box_.responder(id)});
     auto answer = box_.wait(id);
     EXPECT_TRUE(answer);
     return answer.value_or(AnswerBox::Answer{false, "no answer", {}, {}});
@@ -120,7 +120,7 @@ TEST_F(BackgroundRunning, TurningOffWithoutAShownWindowQuits) {
     CommandDispatcher dispatcher(build_command_table(), pool_);
     dispatcher.attach(fixture.app);
     AnswerBox box;
-    dispatcher.dispatch_command("set_background_running", {{"enabled", false}}, box.responder());
+    dispatcher.dispatch_command({"set_background_running", {{"enabled", false}}, box.responder()});
     auto answer = box.wait();
     ASSERT_TRUE(answer) << c.what;
     EXPECT_TRUE(answer->ok) << c.what;
