@@ -1,30 +1,25 @@
 #pragma once
 
-#include <sys/types.h>
-
-#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-namespace quorvane {
-class HttpClient;
-}
+#include "tests/support/fake_service_process.h"
 
 namespace quorvane::testing {
 
-// The fake service (tests/fake_service/server.js) as a child process on a free loopback port,
-// with its OAuth issuer area. Ends the child when destroyed.
+// The fake service's OAuth issuer area. Every secret it saw goes to the standard-error scan when
+// it is destroyed.
 class FakeIssuer {
  public:
-  FakeIssuer();
+  FakeIssuer() = default;
   ~FakeIssuer();
   FakeIssuer(const FakeIssuer&) = delete;
   FakeIssuer& operator=(const FakeIssuer&) = delete;
 
-  bool started() const { return !url_.empty(); }
+  bool started() const { return service_.started(); }
   // "http://127.0.0.1:PORT": the issuer text of the OAuth configuration.
-  const std::string& url() const { return url_; }
+  const std::string& url() const { return service_.url(); }
 
   // POST /__control/<name> with a JSON body; the JSON answer (null when the call failed).
   nlohmann::json control(const std::string& name,
@@ -38,9 +33,7 @@ class FakeIssuer {
   void script(const nlohmann::json& replies) { control("oauth/script", {{"replies", replies}}); }
 
  private:
-  pid_t pid_ = -1;
-  std::string url_;
-  std::unique_ptr<HttpClient> client_;
+  FakeServiceProcess service_;
 };
 
 // Records a secret a test used (a token, code, verifier or state) for the scan of standard error

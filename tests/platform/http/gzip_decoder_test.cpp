@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/http/gzip_test_data.h"
+#include "tests/support/gzip_test_data.h"
 
 namespace quorvane {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "src/signin/token_cache.h"
 #include "src/signin/unix_clock.h"
-#include "tests/src/shell/dispatch/answer_box.h"
-#include "tests/src/shell/dispatch/app_fixture.h"
+#include "tests/support/answer_box.h"
+#include "tests/support/app_fixture.h"
 #include "tests/support/loopback_http_server.h"
 
 namespace quorvane {

@@ -15,7 +15,8 @@
 #include "src/shell/private_state_files.h"
 #include "src/signin/token_cache.h"
 #include "src/signin/unix_clock.h"
-#include "tests/src/notifications/poller/fake_service_process.h"
+#include "tests/support/eventually.h"
+#include "tests/support/fake_service_process.h"
 #include "tests/support/temporary_directory.h"
 
 namespace quorvane {
@@ -24,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using notify::ServerAvailability;
+using testing::eventually;
 
 const std::string kWorkspaceA = "a1b2c3d4-0000-4000-8000-00000000000a";
 const std::string kWorkspaceB = "b1b2c3d4-0000-4000-8000-00000000000b";
@@ -52,6 +54,7 @@ nlohmann::json notice(int n, const std::string& kind = "change") {
 class NotificationPollerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(fake().started()) << "the fake service did not start";
     fake().control("reset");
     fake().control("token", {{"token", "token-a"}, {"organization", "org-a"}});
     fake().control("token", {{"token", "token-b"}, {"organization", "org-b"}});
@@ -172,9 +175,7 @@ TEST_F(NotificationPollerTest, WakeDuringTheRequestDropsTheReplyAndRecordsNext) 
   const int before = fake().requests_to(kNotices);
   std::thread waker([&] {
     // Wake once the request is in flight (the fake holds its reply back).
-    for (int i = 0; i < 400 && fake().requests_to(kNotices) == before; ++i) {
-      std::this_thread::sleep_for(5ms);
-    }
+    eventually([&] { return fake().requests_to(kNotices) != before; });
     wake_poller(*state_);
   });
   poll();
@@ -361,21 +362,17 @@ TEST_F(NotificationPollerTest, ThreadWakesOnRequestAndEndsOnQuit) {
     poller->run();
     ended = true;
   });
-  auto wait_until = [](auto condition) {
-    for (int i = 0; i < 200 && !condition(); ++i) std::this_thread::sleep_for(25ms);
-    return condition();
-  };
-  ASSERT_TRUE(wait_until([&] { return delivered().count(uuid(1)) == 1; }));
+  ASSERT_TRUE(eventually([&] { return delivered().count(uuid(1)) == 1; }));
 
   add({notice(2)});
   // Without a wake it would wait an hour. A wake makes it poll (a recording poll).
   wake_poller(*state_);
-  ASSERT_TRUE(wait_until([&] { return delivered().count(uuid(2)) == 1; }));
+  ASSERT_TRUE(eventually([&] { return delivered().count(uuid(2)) == 1; }));
   EXPECT_TRUE(service_.shown().empty());
 
   state_->quit_requested = true;
   wake_poller(*state_);
-  EXPECT_TRUE(wait_until([&] { return ended.load(); }));
+  EXPECT_TRUE(eventually([&] { return ended.load(); }));
   thread.join();
 }
 

@@ -10,8 +10,8 @@
 #include "src/lib/command_table.h"
 #include "src/shell/menu_bar_icon.h"
 #include "src/shell/run_events.h"
-#include "tests/src/shell/dispatch/answer_box.h"
-#include "tests/src/shell/dispatch/app_fixture.h"
+#include "tests/support/answer_box.h"
+#include "tests/support/app_fixture.h"
 
 namespace quorvane {
 namespace {

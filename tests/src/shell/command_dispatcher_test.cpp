@@ -12,7 +12,7 @@
 
 #include "platform/desktop/command_arguments.h"
 #include "platform/desktop/fake_app_handle.h"
-#include "tests/src/shell/dispatch/answer_box.h"
+#include "tests/support/answer_box.h"
 
 namespace quorvane {
 namespace {

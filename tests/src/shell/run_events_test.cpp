@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "src/shell/menu_bar_icon.h"
-#include "tests/src/shell/dispatch/app_fixture.h"
+#include "tests/support/app_fixture.h"
 
 namespace quorvane {
 namespace {

@@ -10,8 +10,8 @@
 #include "src/lib/command_table.h"
 #include "src/signin/token_cache.h"
 #include "src/signin/unix_clock.h"
-#include "tests/src/shell/dispatch/answer_box.h"
-#include "tests/src/shell/dispatch/app_fixture.h"
+#include "tests/support/answer_box.h"
+#include "tests/support/app_fixture.h"
 
 namespace quorvane {
 namespace {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "tests/platform/http/gzip_test_data.h"
+#include "tests/support/gzip_test_data.h"
 #include "tests/support/loopback_http_server.h"
 
 namespace quorvane {
