@@ -38,7 +38,6 @@ GtkApp::GtkApp(const AppContext& context, Rendering rendering)
 
 GtkApp::~GtkApp() {
   if (reply_context_) g_object_unref(reply_context_);
-  if (reply_expiry_) g_source_remove(reply_expiry_);
 }
 
 int GtkApp::run(RunEventHandler handler) {

@@ -22,7 +22,7 @@
 #include "platform/desktop/command_bridge.h"
 #include "platform/desktop/main_thread_queue.h"
 #include "platform/desktop/rendering_settings.h"
-#include "platform/desktop/reply_offers.h"
+#include "platform/desktop/reply_server.h"
 
 namespace quorvane::desktop::gtk {
 
@@ -77,8 +77,8 @@ struct TrayRecord {
 };
 
 // The running application. Its members are defined by concern: the run loop in app.cpp, the
-// schemes in web_context.cpp, the bridge wiring in bridge.cpp, windows in windows.cpp, the
-// application menu in app_menu.cpp and status-bar icons in status_icons.cpp.
+// schemes in web_context.cpp, the bridge wiring in bridge.cpp, answers in answers.cpp, windows in
+// windows.cpp, the application menu in app_menu.cpp and status-bar icons in status_icons.cpp.
 class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_from_this<GtkApp> {
  public:
   // The toolkit must have started (gtk_init_check) before.
@@ -177,11 +177,9 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
   void deliver_event_text(const std::optional<std::string>& target, const std::string& event,
                           const std::string& payload_json);
   void on_script_message(WindowRecord& record, JSCValue* value, WebKitScriptMessageReply* reply);
-  // gtk_application.cpp
+  // answers.cpp (on the main thread)
   void answer(WebKitScriptMessageReply* reply, CommandAnswer answer);
-  std::string offer_bytes(std::string bytes);
-  void serve_reply(WebKitURISchemeRequest* request, std::string_view path);
-  void schedule_reply_expiry();
+  Result<std::string> offer_bytes(std::string bytes);
   // status_icons.cpp
   bool remove_tray_now(const std::string& id);
   // app_menu.cpp
@@ -202,8 +200,7 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
   GtkApplication* gtk_app_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
   JSCContext* reply_context_ = nullptr;
-  ReplyOffers reply_offers_;
-  guint reply_expiry_ = 0;  // main-loop source that drops offers nobody fetched
+  std::unique_ptr<ReplyServer> reply_server_;  // started by the first large answer
   bool automation_ = false;
   bool activated_once_ = false;
   bool quitting_ = false;
@@ -212,8 +209,5 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
   std::map<std::string, WindowRecord> windows_;
   std::map<std::string, TrayRecord> trays_;
 };
-
-// Whether the web view's main frame shows the application's own origin.
-bool shows_app_origin(WebKitWebView* view);
 
 }  // namespace quorvane::desktop::gtk

@@ -42,8 +42,9 @@ void GtkApp::deliver_event_text(const std::optional<std::string>& target, const 
   }
 }
 
-// --- command bridge ----------------------------------------------------------------------
+namespace {
 
+// Whether the web view's main frame shows the application's own origin.
 bool shows_app_origin(WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
   if (!uri) return false;
@@ -56,6 +57,8 @@ bool shows_app_origin(WebKitWebView* view) {
   g_uri_unref(parsed);
   return ours;
 }
+
+}  // namespace
 
 void GtkApp::on_script_message(WindowRecord& record, JSCValue* value,
                                WebKitScriptMessageReply* reply) {

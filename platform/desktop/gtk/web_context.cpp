@@ -73,7 +73,6 @@ WebKitWebContext* GtkApp::web_context() {
 
 void GtkApp::serve_interface(WebKitURISchemeRequest* request) {
   const char* path = webkit_uri_scheme_request_get_path(request);
-  if (path && is_reply_path(path)) return serve_reply(request, path);
   const EmbeddedAsset* asset = resolve_asset(context_.assets, path ? path : "");
   Result<std::string> bytes =
       asset ? decompress_asset(*asset) : Result<std::string>(Failure{"Not found"});

@@ -20,7 +20,7 @@ std::vector<std::string> parts(const ScriptReply& reply) {
 }
 
 TEST(ScriptReply, EachAnswerTakesItsShape) {
-  const std::string address = "quorvane://localhost/.reply/t0ken";
+  const std::string address = "http://127.0.0.1:41234/reply/t0ken";
   struct Case {
     const char* name;
     CommandAnswer answer;
