@@ -6,8 +6,9 @@ namespace {
 
 // Answers arrive as JSON text: one string crosses the process boundary instead of a structured
 // clone of a large object, and the page parses it once. An answer with bytes arrives as
-// [object JSON text, key, one-time address on the interface scheme]: the bytes are fetched as
-// they are and put into the object under the key as a Uint8Array.
+// [object JSON text, key, one-time loopback address]: the bytes are fetched as they are (across
+// origins, without credentials; the server names our origin) and put into the object under the
+// key as a Uint8Array.
 constexpr std::string_view kScript = R"JS((function () {
   "use strict";
   var handlers = window.webkit && window.webkit.messageHandlers;

@@ -25,9 +25,3 @@ std::span<const EnvironmentSetting> rendering_environment(Rendering rendering);
 void prepare_rendering_environment(Rendering rendering);
 
 }  // namespace quorvane::desktop
-
-// Backend only: applies the choice to a web view's settings.
-typedef struct _WebKitSettings WebKitSettings;
-namespace quorvane::desktop {
-void apply_rendering_settings(WebKitSettings* settings, Rendering rendering);
-}

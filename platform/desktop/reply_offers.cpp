@@ -1,5 +1,7 @@
 #include "platform/desktop/reply_offers.h"
 
+#include <algorithm>
+
 #include "platform/crypto/constant_time_equal.h"
 #include "platform/crypto/secure_random.h"
 
@@ -10,18 +12,20 @@ bool is_reply_path(std::string_view path) {
 }
 
 std::string ReplyOffers::offer(std::string bytes, Clock::time_point now) {
-  drop_expired(now);
   Offer offer{secure_random_hex(32), std::make_unique<std::string>(std::move(bytes)),
               now + keep_for_};
   std::string path = std::string(kReplyPathPrefix) + offer.token;
+  std::lock_guard lock(mutex_);
+  drop_expired_locked(now);
   offers_.push_back(std::move(offer));
   return path;
 }
 
 std::unique_ptr<std::string> ReplyOffers::take(std::string_view path, Clock::time_point now) {
-  drop_expired(now);
   if (!is_reply_path(path)) return nullptr;
   const std::string_view token = path.substr(kReplyPathPrefix.size());
+  std::lock_guard lock(mutex_);
+  drop_expired_locked(now);
   for (auto it = offers_.begin(); it != offers_.end(); ++it) {
     // The path is a secret: compare without giving its prefix away through timing.
     if (!constant_time_equal(it->token, token)) continue;
@@ -33,6 +37,24 @@ std::unique_ptr<std::string> ReplyOffers::take(std::string_view path, Clock::tim
 }
 
 void ReplyOffers::drop_expired(Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  drop_expired_locked(now);
+}
+
+std::optional<ReplyOffers::Clock::time_point> ReplyOffers::next_expiry() const {
+  std::lock_guard lock(mutex_);
+  if (offers_.empty()) return std::nullopt;
+  return std::min_element(offers_.begin(), offers_.end(),
+                          [](const Offer& a, const Offer& b) { return a.expires < b.expires; })
+      ->expires;
+}
+
+std::size_t ReplyOffers::waiting() const {
+  std::lock_guard lock(mutex_);
+  return offers_.size();
+}
+
+void ReplyOffers::drop_expired_locked(Clock::time_point now) {
   std::erase_if(offers_, [now](const Offer& offer) { return offer.expires <= now; });
 }
 

@@ -3,19 +3,20 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quorvane::desktop {
 
-// Large answers waiting for the page to fetch them as bytes from the interface scheme. A JSON
-// text through the script channel costs the page a string conversion, a parse and a base64
-// decode; a fetch moves raw bytes several times faster. Each offer has an unguessable path,
-// is served once, and is dropped unfetched after `keep_for`. No socket: only our own web
-// views reach the scheme.
+// Large answers waiting for the page to fetch them as bytes. A JSON text through the script
+// channel costs the page a string conversion, a parse and a base64 decode; a fetch moves raw
+// bytes several times faster. Each offer has an unguessable path, is served once, and is dropped
+// unfetched after `keep_for`.
 //
-// Not thread-safe: the backend uses it on the main thread only.
+// Thread-safe: the main thread offers, the reply server's thread takes and drops.
 class ReplyOffers {
  public:
   using Clock = std::chrono::steady_clock;
@@ -33,7 +34,10 @@ class ReplyOffers {
   // Drops the offers nobody fetched in time.
   void drop_expired(Clock::time_point now = Clock::now());
 
-  std::size_t waiting() const { return offers_.size(); }
+  // When the next waiting offer expires; none while nothing waits.
+  std::optional<Clock::time_point> next_expiry() const;
+
+  std::size_t waiting() const;
   std::chrono::milliseconds keep_for() const { return keep_for_; }
 
  private:
@@ -42,12 +46,15 @@ class ReplyOffers {
     std::unique_ptr<std::string> bytes;
     Clock::time_point expires;
   };
-  std::chrono::milliseconds keep_for_;
+  void drop_expired_locked(Clock::time_point now);
+
+  const std::chrono::milliseconds keep_for_;
+  mutable std::mutex mutex_;
   std::vector<Offer> offers_;
 };
 
-// Paths on the interface scheme that serve offered answers; no embedded file lives there.
-inline constexpr std::string_view kReplyPathPrefix = "/.reply/";
+// Paths that serve offered answers.
+inline constexpr std::string_view kReplyPathPrefix = "/reply/";
 
 bool is_reply_path(std::string_view path);
 

@@ -1,8 +1,9 @@
 // Drives the real program (a test build) through WebKitWebDriver inside an X display and a D-Bus
 // session: QUORVANE_PROGRAM names the executable.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { connect } from 'node:net';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -16,6 +17,8 @@ let loopbackUrl;
 let loopbackBase;
 const loopbackRequests = [];
 let attachmentClosed;
+let programPid;
+let listenersAtStart;
 
 before(async () => {
   assert.ok(program, 'QUORVANE_PROGRAM must name the program to drive');
@@ -45,6 +48,9 @@ before(async () => {
   await session.setTimeouts({ pageLoad: 3000, script: 60000 });
   await waitFor(async () => (await session.url()).startsWith('quorvane://'));
   await waitFor(() => session.execute('return document.readyState === "complete"'));
+  programPid = childOf(driver.child.pid);
+  assert.ok(programPid, 'the program runs under the driver');
+  listenersAtStart = listeningPorts(programPid);
 });
 
 after(async () => {
@@ -71,6 +77,55 @@ async function within(promise, timeoutMs, message) {
   } finally {
     clearTimeout(timer);
   }
+}
+
+// The process the driver started, by its executable.
+function childOf(parent) {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (ppid === parent && readlinkSync(`/proc/${entry}/exe`) === program) return Number(entry);
+    } catch {
+      // ended meanwhile, or not ours to read
+    }
+  }
+  return undefined;
+}
+
+function descriptors(pid) {
+  return readdirSync(`/proc/${pid}/fd`).map((fd) => {
+    try {
+      return readlinkSync(`/proc/${pid}/fd/${fd}`);
+    } catch {
+      return '';
+    }
+  });
+}
+
+// Ports the process listens on at 127.0.0.1.
+function listeningPorts(pid) {
+  const sockets = new Set(descriptors(pid).map((link) => /^socket:\[(\d+)\]$/.exec(link)?.[1]));
+  const ports = [];
+  for (const line of readFileSync(`/proc/${pid}/net/tcp`, 'utf8').split('\n').slice(1)) {
+    const fields = line.trim().split(/\s+/);
+    if (fields.length < 10 || fields[3] !== '0A' || !sockets.has(fields[9])) continue;
+    const [host, port] = fields[1].split(':');
+    if (host === '0100007F') ports.push(parseInt(port, 16));
+  }
+  return ports;
+}
+
+// Sends `text` on a fresh connection and gives back what comes before the server closes it.
+function rawExchange(port, text) {
+  return new Promise((resolve, reject) => {
+    const socket = connect(port, '127.0.0.1', () => socket.write(text));
+    const chunks = [];
+    socket.on('data', (chunk) => chunks.push(chunk));
+    socket.on('error', reject);
+    socket.on('close', () => resolve(Buffer.concat(chunks).toString('latin1')));
+  });
 }
 
 // Runs `body` (an async function's body) in the page and hands back its result.
@@ -164,6 +219,43 @@ test('a large answer reaches the page as bytes through the bridge', async () => 
     isBytes: true, length: result.size, size: result.size, wrong: -1, status: 200, hasBase64: false,
     pageFetches: 0,
   });
+});
+
+test('the reply server holds against a local process: no body is read, idle connections are capped', async () => {
+  const large = `const reply = await window.__QUORVANE__.invoke('automation|reply_bytes', { size: 1048576 });
+                 return reply.body instanceof Uint8Array ? reply.body.length : -1;`;
+  assert.equal(await inPage(large), 1048576);
+  const ports = listeningPorts(programPid).filter((port) => !listenersAtStart.includes(port));
+  assert.equal(ports.length, 1, JSON.stringify({ ports, listenersAtStart }));
+  const [port] = ports;
+
+  const announced = await within(rawExchange(port,
+    'GET /reply/x HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: quorvane://localhost\r\n' +
+    'Content-Length: 734003200\r\n\r\n'), 60000, 'a body-announcing request was left open');
+  assert.match(announced, /^HTTP\/1\.1 413 /);
+
+  // Far more idle connections than the server keeps: it holds at most its cap, so commands that
+  // need descriptors of their own go on working, and the page still gets its bytes.
+  const before = descriptors(programPid).length;
+  const idle = [];
+  await Promise.all(Array.from({ length: 1000 }, () => new Promise((resolve) => {
+    const socket = connect(port, '127.0.0.1', resolve);
+    socket.on('error', resolve);
+    socket.on('close', resolve);
+    idle.push(socket);
+  })));
+  try {
+    const held = descriptors(programPid).length;
+    assert.ok(held <= before + 16 + 8, `${held} descriptors, ${before} before`);
+    const name = `idle-check-${process.pid}.txt`;
+    const saved = await inPage(`return await window.__QUORVANE__.invoke('save_download',
+      { filename: args[0], bodyBase64: 'b2s=' });`, name);
+    assert.equal(readFileSync(saved, 'utf8'), 'ok');
+    rmSync(saved);
+    assert.equal(await inPage(large), 1048576);
+  } finally {
+    for (const socket of idle) socket.destroy();
+  }
 });
 
 test('a download the page starts is cancelled: no file is written or replaced', async () => {

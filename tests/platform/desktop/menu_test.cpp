@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/desktop/menu_accelerator.h"
+#include "platform/desktop/menu_plan.h"
 #include "platform/desktop/predefined_menu.h"
 
 namespace quorvane::desktop {
+
+void PrintTo(const PlannedMenuEntry& entry, std::ostream* out) {
+  *out << "{" << entry.label << ", " << entry.action << ", " << entry.target.value_or("(none)")
+       << ", " << entry.accelerator << "}";
+}
+
 namespace {
 
 TEST(ToolkitAccelerator, ModifiersThenTheKey) {
@@ -45,6 +52,73 @@ TEST(PredefinedMenu, AboutAndHideNameTheApplication) {
             "Hide Quorvane");
   EXPECT_EQ(predefined_menu_label(*predefined_menu_item(MenuItem::Kind::hide_others), "Quorvane"),
             "Hide Others");
+}
+
+// The toolkit's own check, as far as these tests need it: it knows no key named "Nonsense".
+bool toolkit_accepts(const std::string& accelerator) {
+  return accelerator.find("Nonsense") == std::string::npos;
+}
+
+MenuItem custom(std::string id, std::string text, std::string accelerator = "") {
+  MenuItem item;
+  item.id = std::move(id);
+  item.text = std::move(text);
+  item.accelerator = std::move(accelerator);
+  return item;
+}
+
+MenuItem predefined(MenuItem::Kind kind) {
+  MenuItem item;
+  item.kind = kind;
+  return item;
+}
+
+TEST(MenuPlan, SeparatorsSplitSectionsAndEachItemTakesItsAction) {
+  using Kind = MenuItem::Kind;
+  std::vector<Submenu> menu = {
+      {"Quorvane",
+       {predefined(Kind::about), predefined(Kind::separator), predefined(Kind::hide),
+        custom("quit", "Quit Quorvane", "CmdOrCtrl+Q")}},
+      {"Edit", {predefined(Kind::separator), predefined(Kind::copy), custom("find", "Find")}},
+  };
+  auto plan = plan_menu(menu, "Quorvane", toolkit_accepts);
+  ASSERT_TRUE(plan.ok()) << plan.error();
+  ASSERT_EQ(plan->size(), 2u);
+
+  const PlannedSubmenu& app = (*plan)[0];
+  EXPECT_EQ(app.title, "Quorvane");
+  ASSERT_EQ(app.sections.size(), 2u);
+  EXPECT_EQ(app.sections[0],
+            (std::vector<PlannedMenuEntry>{{"About Quorvane", "about", std::nullopt, ""}}));
+  EXPECT_EQ(app.sections[1], (std::vector<PlannedMenuEntry>{
+                                 {"Hide Quorvane", "hide", std::nullopt, "<Primary>h"},
+                                 {"Quit Quorvane", "custom", "quit", "<Primary>q"},
+                             }));
+
+  // A leading separator leaves an empty first section, as the toolkit shows it.
+  const PlannedSubmenu& edit = (*plan)[1];
+  ASSERT_EQ(edit.sections.size(), 2u);
+  EXPECT_TRUE(edit.sections[0].empty());
+  EXPECT_EQ(edit.sections[1], (std::vector<PlannedMenuEntry>{
+                                  {"Copy", "copy", std::nullopt, "<Primary>c"},
+                                  {"Find", "custom", "find", ""},
+                              }));
+}
+
+TEST(MenuPlan, RefusesTheWholeMenuForOneInvalidCustomItem) {
+  const std::pair<MenuItem, const char*> cases[] = {
+      {custom("", "No id"), "The menu item \"\" is not valid."},
+      {custom("", "No id", "CmdOrCtrl+N"), "The menu item \"\" is not valid."},
+      {custom("lock", "Lock", "Super+L"), "The menu item \"lock\" is not valid."},
+      {custom("lock", "Lock", "CmdOrCtrl+"), "The menu item \"lock\" is not valid."},
+      {custom("odd", "Odd", "CmdOrCtrl+Nonsense"), "The menu item \"odd\" is not valid."},
+  };
+  for (const auto& [item, error] : cases) {
+    std::vector<Submenu> menu = {{"File", {custom("open", "Open", "CmdOrCtrl+O"), item}}};
+    auto plan = plan_menu(menu, "Quorvane", toolkit_accepts);
+    ASSERT_FALSE(plan.ok()) << item.id << " " << item.accelerator;
+    EXPECT_EQ(plan.error(), error);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,422 @@
+#include "platform/desktop/reply_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <list>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/base/text.h"
+
+namespace quorvane::desktop {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// After the listening socket ran out of descriptors, how long to leave it before trying again;
+// polling it meanwhile would spin.
+constexpr milliseconds kAcceptPause{100};
+// Connections accepted per turn of the loop, so a flood of connects cannot starve the answers.
+constexpr int kAcceptsPerTurn = 64;
+// Request bytes read and thrown away after an answer before the close; a client that keeps
+// sending is cut off rather than read.
+constexpr std::size_t kDiscardAfterAnswer = 64 * 1024;
+
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  ~Descriptor() { reset(); }
+  int get() const { return fd_; }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+enum class Stage {
+  head,     // reading the request head
+  answer,   // writing the answer
+  closing,  // answer written and our side shut; waiting for the client to close
+};
+
+struct Connection {
+  Descriptor socket;
+  Clock::time_point opened;
+  Clock::time_point deadline;
+  Stage stage = Stage::head;
+  std::string request;  // the head read so far, never more than the head limit
+  std::string response_head;
+  std::unique_ptr<std::string> body;
+  std::size_t sent = 0;  // of response_head, then body
+  std::size_t discard_left = kDiscardAfterAnswer;
+};
+
+struct Request {
+  std::string_view method;
+  std::string_view target;
+  std::vector<std::pair<std::string, std::string_view>> headers;  // names in lower case
+
+  std::vector<std::string_view> values(std::string_view name) const {
+    std::vector<std::string_view> found;
+    for (const auto& [key, value] : headers) {
+      if (key == name) found.push_back(value);
+    }
+    return found;
+  }
+};
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// The head up to (not including) its blank line; none when it is malformed.
+std::optional<Request> parse_request(std::string_view head) {
+  Request request;
+  std::size_t end = head.find("\r\n");
+  const std::string_view line = head.substr(0, end);
+  const std::size_t first = line.find(' ');
+  const std::size_t second = line.rfind(' ');
+  if (first == std::string_view::npos || second == first) return std::nullopt;
+  request.method = line.substr(0, first);
+  request.target = line.substr(first + 1, second - first - 1);
+  if (!line.substr(second + 1).starts_with("HTTP/1.")) return std::nullopt;
+  if (request.target.empty() || request.target.find(' ') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  while (end != std::string_view::npos) {
+    const std::size_t start = end + 2;
+    end = head.find("\r\n", start);
+    const std::string_view field = head.substr(start, end - start);
+    const std::size_t colon = field.find(':');
+    // No folded continuation lines, no empty names: both serve only to confuse parsers.
+    if (colon == std::string_view::npos || colon == 0 || field.front() == ' ' ||
+        field.front() == '\t') {
+      return std::nullopt;
+    }
+    std::string name(field.substr(0, colon));
+    if (name.find_first_of(" \t") != std::string::npos) return std::nullopt;
+    std::transform(name.begin(), name.end(), name.begin(), ascii_lower);
+    request.headers.emplace_back(std::move(name), trim(field.substr(colon + 1)));
+  }
+  return request;
+}
+
+// A request that announces a body: the body is never read, so the request is refused.
+bool announces_body(const Request& request) {
+  if (!request.values("transfer-encoding").empty()) return true;
+  for (std::string_view length : request.values("content-length")) {
+    if (length != "0") return true;
+  }
+  return false;
+}
+
+std::string refusal(int status, std::string_view reason, std::string_view extra = {}) {
+  std::string head = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) + "\r\n";
+  head += extra;
+  head +=
+      "Content-Length: 0\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
+      "Connection: close\r\n\r\n";
+  return head;
+}
+
+}  // namespace
+
+struct ReplyServer::State {
+  Descriptor listener;
+  Descriptor wake;  // eventfd: an offer or the stop request wakes the loop
+  std::string origin;
+  ReplyServerLimits limits;
+  ReplyOffers offers;
+  std::string address_prefix;  // "http://127.0.0.1:PORT"
+  int port = 0;
+  std::atomic<bool> stopping{false};
+  std::thread thread;
+
+  std::list<Connection> connections;
+  Clock::time_point accept_paused_until{};
+
+  State(std::string page_origin, ReplyServerLimits limits, milliseconds keep_for)
+      : origin(std::move(page_origin)), limits(limits), offers(keep_for) {}
+
+  void wake_up() const {
+    const std::uint64_t one = 1;
+    (void)!::write(wake.get(), &one, sizeof one);
+  }
+
+  void run() {
+    std::vector<pollfd> watched;
+    while (!stopping.load()) {
+      const Clock::time_point now = Clock::now();
+      offers.drop_expired(now);
+      watched.clear();
+      watched.push_back({wake.get(), POLLIN, 0});
+      const bool accepting = now >= accept_paused_until;
+      watched.push_back({listener.get(), static_cast<short>(accepting ? POLLIN : 0), 0});
+      for (const Connection& connection : connections) {
+        const short events = connection.stage == Stage::answer ? POLLOUT : POLLIN;
+        watched.push_back({connection.socket.get(), events, 0});
+      }
+      if (::poll(watched.data(), watched.size(), wait_ms(now)) < 0 && errno != EINTR) return;
+      if (watched[0].revents & POLLIN) {
+        std::uint64_t count;
+        (void)!::read(wake.get(), &count, sizeof count);
+      }
+      // Connections first, so the ones accepted below are not matched with stale poll slots.
+      std::size_t slot = 2;
+      for (auto it = connections.begin(); it != connections.end(); ++slot) {
+        const bool keep = watched[slot].revents == 0 || step(*it, watched[slot].revents);
+        it = keep ? std::next(it) : connections.erase(it);
+      }
+      const Clock::time_point after = Clock::now();
+      std::erase_if(connections,
+                    [after](const Connection& connection) { return after >= connection.deadline; });
+      if (watched[1].revents & POLLIN) accept_new(after);
+    }
+  }
+
+  int wait_ms(Clock::time_point now) const {
+    std::optional<Clock::time_point> next = offers.next_expiry();
+    for (const Connection& connection : connections) {
+      if (!next || connection.deadline < *next) next = connection.deadline;
+    }
+    if (now < accept_paused_until && (!next || accept_paused_until < *next)) {
+      next = accept_paused_until;
+    }
+    if (!next) return -1;
+    if (*next <= now) return 0;
+    // Rounded up, so the loop does not wake just before the deadline and spin.
+    const auto left = std::chrono::ceil<milliseconds>(*next - now).count();
+    return static_cast<int>(std::min<long long>(left, 60 * 60 * 1000));
+  }
+
+  void accept_new(Clock::time_point now) {
+    for (int i = 0; i < kAcceptsPerTurn; ++i) {
+      const int fd = ::accept4(listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          accept_paused_until = now + kAcceptPause;
+        }
+        return;  // EAGAIN, or an error of one dying connection: the next turn tries again
+      }
+      Descriptor socket(fd);
+      if (connections.size() >= limits.max_connections && !make_room()) continue;  // closed
+      Connection& connection = connections.emplace_back();
+      connection.socket = std::move(socket);
+      connection.opened = now;
+      connection.deadline = now + limits.head_time;
+    }
+  }
+
+  // At the cap, the longest-open connection that is not being answered makes way: otherwise a
+  // local process holding the cap's worth of silent connections would keep the page out.
+  // Connections being answered keep their place; when all are, the newcomer is closed.
+  bool make_room() {
+    auto oldest = connections.end();
+    for (auto it = connections.begin(); it != connections.end(); ++it) {
+      if (it->stage == Stage::answer) continue;
+      if (oldest == connections.end() || it->opened < oldest->opened) oldest = it;
+    }
+    if (oldest == connections.end()) return false;
+    connections.erase(oldest);
+    return true;
+  }
+
+  // Moves one connection on after poll() reported `events`; false once it is to be closed.
+  bool step(Connection& connection, short events) {
+    switch (connection.stage) {
+      case Stage::head:
+        return read_head(connection);
+      case Stage::answer:
+        return write_answer(connection);
+      case Stage::closing:
+        return drain(connection, events);
+    }
+    return false;
+  }
+
+  bool read_head(Connection& connection) {
+    char buffer[4096];
+    for (;;) {
+      const std::size_t room = limits.max_head_bytes - connection.request.size();
+      if (room == 0) break;
+      const ssize_t n = ::recv(connection.socket.get(), buffer, std::min(room, sizeof buffer), 0);
+      if (n == 0) return false;
+      if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+      // Only the head is looked at; bytes after its blank line are never read further.
+      const std::size_t searched_from =
+          connection.request.size() < 3 ? 0 : connection.request.size() - 3;
+      connection.request.append(buffer, static_cast<std::size_t>(n));
+      const std::size_t end = connection.request.find("\r\n\r\n", searched_from);
+      if (end != std::string::npos) {
+        connection.request.resize(end);
+        answer(connection);
+        return write_answer(connection);
+      }
+    }
+    connection.response_head = refusal(431, "Request Header Fields Too Large");
+    start_answer(connection);
+    return write_answer(connection);
+  }
+
+  void answer(Connection& connection) {
+    const std::optional<Request> request = parse_request(connection.request);
+    connection.response_head = respond(request, connection.body);
+    start_answer(connection);
+  }
+
+  // The answer's head; `body` gets the offer's bytes when the request may have them.
+  std::string respond(const std::optional<Request>& request, std::unique_ptr<std::string>& body) {
+    if (!request) return refusal(400, "Bad Request");
+    if (announces_body(*request)) return refusal(413, "Content Too Large");
+    if (request->method != "GET") return refusal(405, "Method Not Allowed", "Allow: GET\r\n");
+    // A page's fetch always names its origin; only ours may have the bytes.
+    const std::vector<std::string_view> origins = request->values("origin");
+    if (origins.size() != 1 || origins.front() != origin) return refusal(403, "Forbidden");
+    body = offers.take(request->target);
+    if (!body) return refusal(404, "Not Found");
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+           std::to_string(body->size()) +
+           "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
+           "Access-Control-Allow-Origin: " +
+           origin + "\r\nConnection: close\r\n\r\n";
+  }
+
+  void start_answer(Connection& connection) {
+    connection.request.clear();
+    connection.request.shrink_to_fit();
+    connection.stage = Stage::answer;
+    connection.deadline = Clock::now() + limits.write_stall;
+  }
+
+  bool write_answer(Connection& connection) {
+    for (;;) {
+      const std::string& head = connection.response_head;
+      const std::size_t body_size = connection.body ? connection.body->size() : 0;
+      const std::size_t total = head.size() + body_size;
+      if (connection.sent == total) return finish_answer(connection);
+      iovec parts[2];
+      int count = 0;
+      if (connection.sent < head.size()) {
+        parts[count++] = {const_cast<char*>(head.data()) + connection.sent,
+                          head.size() - connection.sent};
+      }
+      const std::size_t body_sent =
+          connection.sent > head.size() ? connection.sent - head.size() : 0;
+      if (body_sent < body_size) {
+        parts[count++] = {connection.body->data() + body_sent, body_size - body_sent};
+      }
+      msghdr message{};
+      message.msg_iov = parts;
+      message.msg_iovlen = static_cast<std::size_t>(count);
+      const ssize_t n = ::sendmsg(connection.socket.get(), &message, MSG_NOSIGNAL);
+      if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+      connection.sent += static_cast<std::size_t>(n);
+      connection.deadline = Clock::now() + limits.write_stall;
+    }
+  }
+
+  // Our side is shut so the client reads the end of the answer; closing at once could reset the
+  // connection over request bytes it sent and lose the answer on the client's side.
+  bool finish_answer(Connection& connection) {
+    connection.body.reset();
+    ::shutdown(connection.socket.get(), SHUT_WR);
+    connection.stage = Stage::closing;
+    connection.deadline = Clock::now() + limits.head_time;
+    return true;
+  }
+
+  bool drain(Connection& connection, short events) {
+    if (events & (POLLERR | POLLHUP)) return false;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::recv(connection.socket.get(), buffer,
+                               std::min(sizeof buffer, connection.discard_left), 0);
+      if (n == 0) return false;
+      if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+      connection.discard_left -= static_cast<std::size_t>(n);
+      if (connection.discard_left == 0) return false;
+    }
+  }
+};
+
+Result<std::unique_ptr<ReplyServer>> ReplyServer::start(std::string page_origin,
+                                                        ReplyServerLimits limits,
+                                                        milliseconds keep_for) {
+  auto state = std::make_unique<State>(std::move(page_origin), limits, keep_for);
+  state->listener = Descriptor(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  state->wake = Descriptor(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  if (state->listener.get() < 0 || state->wake.get() < 0) {
+    return Failure{std::string("the reply server could not open a socket: ") +
+                   std::strerror(errno)};
+  }
+  // Loopback only, on a port the system picks.
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof address;
+  if (::bind(state->listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(state->listener.get(), SOMAXCONN) != 0 ||
+      ::getsockname(state->listener.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return Failure{std::string("the reply server could not listen on 127.0.0.1: ") +
+                   std::strerror(errno)};
+  }
+  state->port = ntohs(address.sin_port);
+  state->address_prefix = "http://127.0.0.1:" + std::to_string(state->port);
+  State* running = state.get();
+  state->thread = std::thread([running] { running->run(); });
+  return std::unique_ptr<ReplyServer>(new ReplyServer(std::move(state)));
+}
+
+ReplyServer::ReplyServer(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+ReplyServer::~ReplyServer() {
+  state_->stopping.store(true);
+  state_->wake_up();
+  state_->thread.join();
+}
+
+std::string ReplyServer::offer(std::string bytes) {
+  std::string address = state_->address_prefix + state_->offers.offer(std::move(bytes));
+  state_->wake_up();  // the loop's wait now ends at this offer's expiry
+  return address;
+}
+
+std::size_t ReplyServer::waiting() const {
+  return state_->offers.waiting();
+}
+
+int ReplyServer::port() const {
+  return state_->port;
+}
+
+}  // namespace quorvane::desktop
