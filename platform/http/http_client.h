@@ -58,11 +58,17 @@ struct HttpError {
 
 std::string_view http_error_kind_name(HttpErrorKind kind);
 
+// The time-outs and the body limit have no defaults: they are the policy of whoever makes the
+// client (the program sets its own in src/).
 struct HttpClientOptions {
-  std::chrono::milliseconds overall_timeout{30'000};  // the whole exchange, body included
-  std::chrono::milliseconds connect_timeout{30'000};  // one connection attempt
+  HttpClientOptions(std::chrono::milliseconds overall, std::chrono::milliseconds connect,
+                    std::size_t largest_body)
+      : overall_timeout(overall), connect_timeout(connect), body_limit(largest_body) {}
+
+  std::chrono::milliseconds overall_timeout;  // the whole exchange, body included
+  std::chrono::milliseconds connect_timeout;  // one connection attempt
   // Largest accepted body, counted after gzip decoding; one byte more fails with too_large.
-  std::size_t body_limit = std::size_t{32} << 20;
+  std::size_t body_limit;
   // Plain http only to "localhost" and "127.0.0.1", the hosts the configuration accepts for it.
   bool allow_loopback_http = true;
   // Roots to trust in place of the built-in ones (PEM). Only tests set it, to show that a

@@ -94,11 +94,7 @@ bool is_uuid_text(std::string_view text) {
 }
 
 std::shared_ptr<HttpClient> make_api_client() {
-  HttpClientOptions options;
-  options.overall_timeout = std::chrono::seconds(30);
-  options.connect_timeout = std::chrono::seconds(30);
-  options.body_limit = kApiReplyBodyLimit;
-  return make_http_client(options);
+  return make_http_client({std::chrono::seconds(30), std::chrono::seconds(30), kApiReplyBodyLimit});
 }
 
 Result<ApiResponse> execute_api_request(const HttpClient& client, std::string_view api_base_url,

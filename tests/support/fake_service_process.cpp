@@ -15,8 +15,17 @@
 extern char** environ;
 
 namespace quorvane::testing {
+namespace {
 
-FakeServiceProcess::FakeServiceProcess() : client_(make_http_client({})) {
+// The control answers and request logs the tests read: large only for the few tests that load
+// the service with many requests.
+constexpr std::size_t kControlReplyLimit = std::size_t{32} << 20;
+
+}  // namespace
+
+FakeServiceProcess::FakeServiceProcess()
+    : client_(make_http_client(
+          {std::chrono::seconds(30), std::chrono::seconds(30), kControlReplyLimit})) {
   const char* root = std::getenv("QUORVANE_SOURCE_DIR");
   const std::string script = std::string(root ? root : ".") + "/tests/fake_service/server.js";
   int out[2];

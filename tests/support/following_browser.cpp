@@ -3,6 +3,12 @@
 #include "platform/http/http_client.h"
 
 namespace quorvane::testing {
+namespace {
+
+// The issuer's pages and the listener's answer are a few kilobytes.
+constexpr std::size_t kPageLimit = std::size_t{1} << 20;
+
+}  // namespace
 
 Status FollowingBrowser::open_url(const std::string& url) {
   {
@@ -23,8 +29,7 @@ Status FollowingBrowser::open_url(const std::string& url) {
 }
 
 void FollowingBrowser::visit(const std::string& url) {
-  HttpClientOptions options;
-  options.overall_timeout = std::chrono::seconds(10);
+  HttpClientOptions options(std::chrono::seconds(10), std::chrono::seconds(10), kPageLimit);
   auto client = make_http_client(options);
   std::string next = url;
   for (int hop = 0; hop < 5; ++hop) {

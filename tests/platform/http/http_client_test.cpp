@@ -17,11 +17,7 @@ using testing::ReceivedRequest;
 using testing::ReplyWriter;
 
 HttpClientOptions short_options() {
-  HttpClientOptions options;
-  options.overall_timeout = 2s;
-  options.connect_timeout = 2s;
-  options.body_limit = 1000;
-  return options;
+  return {2s, 2s, 1000};
 }
 
 LoopbackHttpServer::Handler answer(int status,
@@ -228,8 +224,7 @@ TEST(HttpClientFactory, HonoursItsTimeOut) {
   testing::LoopbackHttpServer silent([&](const testing::ReceivedRequest&, testing::ReplyWriter&) {
     while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   });
-  HttpClientOptions options;
-  options.overall_timeout = options.connect_timeout = std::chrono::milliseconds(200);
+  HttpClientOptions options(std::chrono::milliseconds(200), std::chrono::milliseconds(200), 1000);
   const std::vector<std::shared_ptr<HttpClient>> clients = {make_http_client(options)};
   for (const auto& client : clients) {
     const auto started = std::chrono::steady_clock::now();

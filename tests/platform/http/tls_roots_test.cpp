@@ -23,6 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+constexpr std::size_t kBodyLimit = std::size_t{1} << 20;
+
 std::uint16_t free_port() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -116,8 +118,7 @@ class TestRootServer : public ::testing::Test {
   }
 
   bool refused_by_our_client() const {
-    HttpClientOptions options;
-    options.overall_timeout = options.connect_timeout = 5s;
+    HttpClientOptions options(5s, 5s, kBodyLimit);
     auto reply = make_http_client(options)->send({"GET", url_, {}, {}});
     return !reply.ok() && reply.error().kind == HttpErrorKind::tls;
   }
@@ -133,7 +134,7 @@ TEST_F(TestRootServer, RefusedAlthoughTheServerIsGoodForItsRoot) {
   ASSERT_EQ(careless_get(url_, (dir_ / "root.pem").c_str()), CURLE_OK);
   // ...and so is our client's way of checking it, given that root in place of the built-in ones...
   std::ifstream root_file(dir_ / "root.pem");
-  HttpClientOptions trusting;
+  HttpClientOptions trusting(30s, 30s, kBodyLimit);
   trusting.trusted_roots_pem.assign(std::istreambuf_iterator<char>(root_file), {});
   auto accepted = make_http_client(trusting)->send({"GET", url_, {}, {}});
   ASSERT_TRUE(accepted.ok()) << http_error_kind_name(accepted.error().kind);

@@ -277,10 +277,7 @@ TEST(ExecuteApiRequest, FailuresBeforeAndDuringTheReply) {
   });
   const std::string base = stalling.base_url();
   const auto started = std::chrono::steady_clock::now();
-  HttpClientOptions short_wait;
-  short_wait.overall_timeout = 300ms;
-  short_wait.connect_timeout = 300ms;
-  short_wait.body_limit = kApiReplyBodyLimit;
+  HttpClientOptions short_wait(300ms, 300ms, kApiReplyBodyLimit);
   EXPECT_EQ(execute_api_request(*make_http_client(short_wait), base, get(base + "/v1")).error(),
             kRequestNotSent);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);

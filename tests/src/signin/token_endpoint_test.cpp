@@ -85,8 +85,7 @@ TEST(PostForm, UnreadableBodyIsEmptyBelow400AndNetworkFailedAbove) {
       // Text, so that only the failed decoding can make it unreadable.
       {"bad gzip", "Content-Encoding: gzip\r\nContent-Length: 16\r\n", "this is not gzip"},
   };
-  HttpClientOptions options;
-  options.body_limit = kLimit;
+  HttpClientOptions options(std::chrono::seconds(30), std::chrono::seconds(30), kLimit);
   auto client = make_http_client(options);
   for (const Body& body : bodies) {
     for (int status : {200, 302, 400, 503}) {
