@@ -420,13 +420,4 @@ std::unique_ptr<HttpClient> make_http_client(HttpClientOptions options) {
   return std::make_unique<CurlHttpClient>(std::move(options));
 }
 
-std::shared_ptr<HttpClient> make_token_endpoint_client(std::chrono::milliseconds overall_timeout) {
-  HttpClientOptions options;
-  options.overall_timeout = overall_timeout;
-  options.connect_timeout = overall_timeout;
-  // Token replies are small; a larger body counts as unreadable.
-  options.body_limit = std::size_t{1} << 20;
-  return make_http_client(options);
-}
-
 }  // namespace quorvane

@@ -81,10 +81,6 @@ class HttpClient {
 
 std::unique_ptr<HttpClient> make_http_client(HttpClientOptions options);
 
-// The client shared by every call to the sign-in issuer's token endpoints.
-std::shared_ptr<HttpClient> make_token_endpoint_client(
-    std::chrono::milliseconds overall_timeout = std::chrono::seconds(15));
-
 // The user agent the client sends with every request.
 std::string_view http_user_agent();
 

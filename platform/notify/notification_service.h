@@ -52,8 +52,11 @@ class NotificationService {
   virtual ServerAvailability availability(bool request) = 0;
 };
 
-// The service of this process, backed by the notification server on the session bus. Created on
-// first use and never destroyed (its thread and the banners' click reports outlive any caller).
-NotificationService& desktop_notification_service();
+// The service backed by the notification server on the session bus, with a thread of its own.
+// Start-up starts the program's one and hands it down. Start at most one per process: the
+// notification library keeps its bus connection process-wide, and the click reports go to the
+// first service's thread. Destroying it ends the thread; banners still shown stay on screen but
+// their clicks reach nobody.
+std::shared_ptr<NotificationService> start_session_bus_notification_service();
 
 }  // namespace quorvane::notify

@@ -60,7 +60,15 @@ class SessionBusNotificationService final : public NotificationService {
     thread_ = std::thread([this] { run(); });
   }
 
-  // Never destroyed (see desktop_notification_service); no destructor work on purpose.
+  ~SessionBusNotificationService() override {
+    invoke([this] {
+      while (!live_.empty()) forget(live_.front().notification);
+      g_main_loop_quit(loop_);
+    });
+    thread_.join();
+    g_main_loop_unref(loop_);
+    g_main_context_unref(context_);
+  }
 
   bool show(const Banner& banner) override {
     if (!g_utf8_validate(banner.title.data(), static_cast<gssize>(banner.title.size()), nullptr) ||
@@ -205,10 +213,8 @@ class SessionBusNotificationService final : public NotificationService {
 
 }  // namespace
 
-NotificationService& desktop_notification_service() {
-  // Deliberately leaked: banners may be clicked until the process ends.
-  static auto* service = new SessionBusNotificationService();
-  return *service;
+std::shared_ptr<NotificationService> start_session_bus_notification_service() {
+  return std::make_shared<SessionBusNotificationService>();
 }
 
 }  // namespace quorvane::notify

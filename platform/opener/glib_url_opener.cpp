@@ -23,13 +23,8 @@ class GlibUrlOpener final : public UrlOpener {
 
 }  // namespace
 
-std::shared_ptr<UrlOpener> system_url_opener() {
-  static const std::shared_ptr<UrlOpener> opener = std::make_shared<GlibUrlOpener>();
-  return opener;
-}
-
-Status open_url(const std::string& url) {
-  return system_url_opener()->open_url(url);
+std::shared_ptr<UrlOpener> make_system_url_opener() {
+  return std::make_shared<GlibUrlOpener>();
 }
 
 }  // namespace quorvane

@@ -15,10 +15,8 @@ class UrlOpener {
   virtual Status open_url(const std::string& url) = 0;
 };
 
-// The desktop's default handler, through GLib.
-std::shared_ptr<UrlOpener> system_url_opener();
-
-// Opens through system_url_opener().
-Status open_url(const std::string& url);
+// The desktop's default handler, through GLib. Start-up makes the program's one; it may be used
+// from any thread.
+std::shared_ptr<UrlOpener> make_system_url_opener();
 
 }  // namespace quorvane

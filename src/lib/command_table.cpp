@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/runtime/runtime.h"
 #include "src/notifications/notification_commands.h"
 #include "src/shell/background_running.h"
 #include "src/shell/desktop_config.h"
@@ -27,23 +26,23 @@ void enter(CommandTable& table, std::string name, CommandMode mode, CommandFunct
   std::abort();
 }
 
-SignInProbe sign_in_probe() {
-  SignInProbe probe;
-  probe.holds_valid_cached_token = [](AppState& state) {
-    // A clock before 1970 only skips the cache.
-    auto now = unix_now();
-    return now.ok() && state.token_cache && cached_access_token(*state.token_cache, *now);
-  };
-  probe.restore_saved_sign_in = restore_saved_sign_in;
-  return probe;
+bool holds_valid_cached_token(AppState& state) {
+  // A clock before 1970 only skips the cache.
+  auto now = unix_now();
+  return now.ok() && state.token_cache && cached_access_token(*state.token_cache, *now);
+}
+
+// Here rather than in the shell: the answer asks sign-in whether the user is signed in.
+void desktop_config_command(CommandCall call) {
+  const SignInProbe sign_in{holds_valid_cached_token, restore_saved_sign_in};
+  call.resolve_json_text(desktop_config_answer(app_state(call.app()), sign_in));
 }
 
 }  // namespace
 
 CommandTable build_command_table() {
   CommandTable table;
-  enter(table, "desktop_config", CommandMode::synchronous,
-        [probe = sign_in_probe()](CommandCall call) { desktop_config(std::move(call), probe); });
+  enter(table, "desktop_config", CommandMode::synchronous, desktop_config_command);
   enter(table, "access_token", CommandMode::asynchronous, access_token_command);
   enter(table, "sign_in", CommandMode::synchronous, sign_in_command);
   enter(table, "sign_in_browser", CommandMode::synchronous, sign_in_browser_command);
@@ -51,24 +50,14 @@ CommandTable build_command_table() {
   enter(table, "sign_out", CommandMode::synchronous, sign_out_command);
   enter(table, "set_automatic_sign_in", CommandMode::synchronous, set_automatic_sign_in);
   enter(table, "set_background_running", CommandMode::synchronous, set_background_running);
-  enter(table, "api_request", CommandMode::asynchronous, [](CommandCall call) {
-    api_request(app_state(call.app()), call.args(), call.responder());
-  });
-  enter(table, "open_external", CommandMode::synchronous,
-        [](CommandCall call) { open_external_command(call.args(), call.responder()); });
-  enter(table, "save_download", CommandMode::synchronous,
-        [](CommandCall call) { save_download_command(call.args(), call.responder()); });
+  enter(table, "api_request", CommandMode::asynchronous, api_request_command);
+  enter(table, "open_external", CommandMode::synchronous, open_external_command);
+  enter(table, "save_download", CommandMode::synchronous, save_download_command);
   enter(table, "native_notification_settings", CommandMode::synchronous,
         native_notification_settings_command);
   enter(table, "set_native_notifications", CommandMode::synchronous,
         set_native_notifications_command);
   return table;
-}
-
-CommandDispatcher& program_dispatcher() {
-  static CommandDispatcher* dispatcher =
-      new CommandDispatcher(build_command_table(), runtime_blocking_pool());
-  return *dispatcher;
 }
 
 }  // namespace quorvane

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "platform/notify/notification_service.h"
+#include "platform/opener/url_opener.h"
 #include "src/lib/built_in_defaults.h"
 #include "src/lib/run_application.h"
 #include "src/lib/start_up.h"
@@ -9,7 +11,11 @@
 namespace quorvane {
 
 void run() {
-  run_application(start_up(built_in_defaults(), std::cerr));
+  // The one opener and notification service of the process; the notification service's thread
+  // and bus connection are ready before the first poll.
+  DesktopServices services{make_system_url_opener(),
+                           notify::start_session_bus_notification_service()};
+  run_application(start_up(built_in_defaults(), std::move(services), std::cerr));
 }
 
 }  // namespace quorvane

@@ -6,6 +6,7 @@
 #include "app-config/application_context.h"
 #include "platform/desktop/application.h"
 #include "platform/notify/notification_service.h"
+#include "platform/runtime/runtime.h"
 #include "src/lib/command_table.h"
 #include "src/notifications/notification_click.h"
 #include "src/notifications/notification_poller.h"
@@ -45,11 +46,10 @@ void run_application(std::shared_ptr<AppState> state) {
   if (!built.ok()) failed_to_start(built.error());
   desktop::Application& app = **built;
 
-  // Started before the loop, so that its thread and bus connection are ready before the first
-  // poll; it lives as long as the process.
-  notify::NotificationService& notifications = notify::desktop_notification_service();
+  notify::NotificationService& notifications = *state->notifications;
   app.state().manage(state);
-  CommandDispatcher& dispatcher = program_dispatcher();
+  // Lives as long as the process: this function never returns.
+  CommandDispatcher dispatcher(build_command_table(), runtime_blocking_pool());
   app.on_command(dispatcher.handler());
   app.on_setup([state, &dispatcher, &notifications](desktop::SetupHandle& setup) {
     // Commands may arrive as soon as the window loads its page.

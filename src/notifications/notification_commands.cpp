@@ -44,8 +44,8 @@ Result<NativeNotificationSettings> set_native_notifications(AppState& state,
 }
 
 void native_notification_settings_command(CommandCall call) {
-  auto settings =
-      native_notification_settings(app_state(call.app()), notify::desktop_notification_service());
+  AppState& state = app_state(call.app());
+  auto settings = native_notification_settings(state, *state.notifications);
   call.resolve_json_text(write_notification_settings_reply(settings));
 }
 
@@ -54,8 +54,8 @@ void set_native_notifications_command(CommandCall call) {
   if (!changes.ok()) return call.reject(changes.error());
   auto intelligence = call.read_boolean("intelligence");
   if (!intelligence.ok()) return call.reject(intelligence.error());
-  auto settings = set_native_notifications(
-      app_state(call.app()), notify::desktop_notification_service(), *changes, *intelligence);
+  AppState& state = app_state(call.app());
+  auto settings = set_native_notifications(state, *state.notifications, *changes, *intelligence);
   if (!settings.ok()) return call.reject(settings.error());
   call.resolve_json_text(write_notification_settings_reply(*settings));
 }

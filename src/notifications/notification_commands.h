@@ -32,7 +32,7 @@ Result<NativeNotificationSettings> set_native_notifications(AppState& state,
                                                             notify::NotificationService& service,
                                                             bool changes, bool intelligence);
 
-// The two rows of the command table (synchronous), on the process's notification service.
+// The two rows of the command table (synchronous), on the state's notification service.
 void native_notification_settings_command(CommandCall call);
 void set_native_notifications_command(CommandCall call);
 

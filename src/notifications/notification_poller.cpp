@@ -103,7 +103,7 @@ bool NotificationPoller::poll() {
     end_without_reply();
     return true;
   }
-  if (!state.api_base_url) return true;
+  if (!state.api_base_url || !state.api_client) return true;
 
   ApiRequest request{"GET",
                      *state.api_base_url + kNotificationsPath,
@@ -111,8 +111,7 @@ bool NotificationPoller::poll() {
                       {"authorization", "Bearer " + *token},
                       {"x-quorvane-request", "1"}},
                      std::nullopt};
-  auto reply =
-      execute_api_request(*state.api_base_url, std::move(request), options_.request_timeouts);
+  auto reply = execute_api_request(*state.api_client, *state.api_base_url, std::move(request));
 
   // A wake while the request ran may mean another user or workspace: the reply is stale.
   if (read_wake_counter(state) != snapshot_ || state.quit_requested.load() || !reply.ok()) {

@@ -21,7 +21,6 @@ namespace quorvane {
 struct PollerOptions {
   // Between two polls, unless woken.
   std::chrono::milliseconds interval = std::chrono::seconds(20);
-  ApiRequestTimeouts request_timeouts = {};
   // The bearer token for this poll, or none. Empty: the sign-in token getter (the cached token,
   // else a refresh while signed in).
   std::function<std::optional<std::string>(AppState&)> access_token;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +17,13 @@ namespace quorvane {
 
 class HttpClient;  // platform/http/http_client.h
 class TokenCache;  // src/signin/token_cache.h
+class UrlOpener;   // platform/opener/url_opener.h
+namespace notify {
+class NotificationService;  // platform/notify/notification_service.h
+}
+
+// How long a browser sign-in waits for the browser to come back to the loopback listener.
+inline constexpr std::chrono::milliseconds kBrowserCallbackTimeout = std::chrono::seconds(180);
 
 // Memo of the one silent restore of a run.
 struct AutomaticRestore {
@@ -23,11 +31,17 @@ struct AutomaticRestore {
   bool succeeded = false;
 };
 
-// What start-up resolved; everything else in AppState starts empty, free or false.
+// What start-up resolved, and the services it reaches the system through: the real ones from
+// start-up, a test's own in tests (none is looked up anywhere else). Everything else in AppState
+// starts empty, free or false.
 struct StartupValues {
   std::optional<std::string> api_base_url;
   std::shared_ptr<const OAuthConfig> oauth;
   std::shared_ptr<HttpClient> http_agent;
+  std::shared_ptr<HttpClient> api_client;
+  std::shared_ptr<UrlOpener> opener;
+  std::shared_ptr<notify::NotificationService> notifications;
+  std::chrono::milliseconds browser_callback_timeout = kBrowserCallbackTimeout;
   std::shared_ptr<TokenCache> token_cache;
   std::filesystem::path automatic_sign_in_path;
   std::filesystem::path app_data_dir;
@@ -52,6 +66,10 @@ struct AppState {
       : api_base_url(std::move(values.api_base_url)),
         oauth(std::move(values.oauth)),
         http_agent(std::move(values.http_agent)),
+        api_client(std::move(values.api_client)),
+        opener(std::move(values.opener)),
+        notifications(std::move(values.notifications)),
+        browser_callback_timeout(values.browser_callback_timeout),
         token_cache(std::move(values.token_cache)),
         automatic_sign_in_path(std::move(values.automatic_sign_in_path)),
         app_data_dir(std::move(values.app_data_dir)),
@@ -64,6 +82,14 @@ struct AppState {
   const std::optional<std::string> api_base_url;   // no trailing "/" added back
   const std::shared_ptr<const OAuthConfig> oauth;  // none: sign-in is not configured
   const std::shared_ptr<HttpClient> http_agent;    // token endpoints; usable from any thread
+  // Service requests of the page and the poller; usable from any thread.
+  const std::shared_ptr<HttpClient> api_client;
+  // Outside links and the browser sign-in.
+  const std::shared_ptr<UrlOpener> opener;
+  // The notification commands; the setup step hands the same one to the poller and the
+  // banner-click handler.
+  const std::shared_ptr<notify::NotificationService> notifications;
+  const std::chrono::milliseconds browser_callback_timeout;
 
   // One sign-in, switch of organization or sign-out at a time; try_lock only.
   PoisonableMutex sign_in_lock;

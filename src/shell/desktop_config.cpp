@@ -28,10 +28,6 @@ std::string desktop_config_answer(AppState& state, const SignInProbe& sign_in) {
   return answer.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-void desktop_config(CommandCall call, const SignInProbe& sign_in) {
-  call.resolve_json_text(desktop_config_answer(app_state(call.app()), sign_in));
-}
-
 void set_automatic_sign_in(CommandCall call) {
   AppState& state = app_state(call.app());
   auto enabled = call.read_boolean("enabled");

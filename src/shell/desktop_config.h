@@ -19,11 +19,9 @@ struct SignInProbe {
 };
 
 // The answer of desktop_config as JSON text, keys in the order the page expects:
-// apiBaseUrl, oauthConfigured, signedIn, automaticSignIn, backgroundRunning.
+// apiBaseUrl, oauthConfigured, signedIn, automaticSignIn, backgroundRunning. The command
+// desktop_config (no arguments, never fails) answers it.
 std::string desktop_config_answer(AppState& state, const SignInProbe& sign_in);
-
-// Command desktop_config (no arguments, never fails).
-void desktop_config(CommandCall call, const SignInProbe& sign_in);
 
 // Command set_automatic_sign_in {"enabled": boolean}: the marker file first, then the flag, so a
 // failed save changes nothing. Makes no restore and signs nobody out.

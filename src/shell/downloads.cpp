@@ -104,19 +104,19 @@ Result<std::string> save_download(std::string_view filename, std::string_view bo
   return chosen->string();
 }
 
-void save_download_command(const nlohmann::json& args, const desktop::CommandResponder& responder) {
-  auto filename = desktop::read_text_argument("save_download", args, "filename");
-  if (!filename) return responder.reject(filename.error());
+void save_download_command(CommandCall call) {
+  auto filename = call.read_text("filename");
+  if (!filename) return call.reject(filename.error());
   // Read in place: the base64 text can be 43 MiB, not worth a copy.
-  auto body = desktop::read_argument("save_download", args, "bodyBase64");
-  if (!body) return responder.reject(body.error());
+  auto body = call.read("bodyBase64");
+  if (!body) return call.reject(body.error());
   if (!(*body)->is_string()) {
-    return responder.reject(desktop::argument_error("save_download", "bodyBase64",
-                                                    desktop::type_complaint("a string", **body)));
+    return call.reject(desktop::argument_error("save_download", "bodyBase64",
+                                               desktop::type_complaint("a string", **body)));
   }
   auto saved = save_download(*filename, (*body)->get_ref<const std::string&>());
-  if (!saved) return responder.reject(saved.error());
-  responder.resolve(*saved);
+  if (!saved) return call.reject(saved.error());
+  call.resolve(*saved);
 }
 
 }  // namespace quorvane

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/result.h"
-#include "platform/desktop/command_responder.h"
 #include "src/shell/body_limit.h"
+#include "src/shell/command_dispatcher.h"
 
 namespace quorvane {
 
@@ -24,6 +24,6 @@ std::string clean_download_name(std::string_view suggested);
 Result<std::string> save_download(std::string_view filename, std::string_view body_base64);
 
 // The save_download command: arguments "filename", then "bodyBase64".
-void save_download_command(const nlohmann::json& args, const desktop::CommandResponder& responder);
+void save_download_command(CommandCall call);
 
 }  // namespace quorvane

@@ -1,8 +1,8 @@
 #include "src/shell/outside_links.h"
 
 #include "platform/base/text.h"
-#include "platform/desktop/command_arguments.h"
 #include "platform/url/url.h"
+#include "src/shell/app_state.h"
 
 namespace quorvane {
 
@@ -23,13 +23,14 @@ Status open_external(std::string_view url, UrlOpener& opener) {
   return {};
 }
 
-void open_external_command(const nlohmann::json& args, const desktop::CommandResponder& responder,
-                           UrlOpener& opener) {
-  auto url = desktop::read_text_argument("open_external", args, "url");
-  if (!url) return responder.reject(url.error());
-  auto opened = open_external(*url, opener);
-  if (!opened) return responder.reject(opened.error());
-  responder.resolve(nullptr);
+void open_external_command(CommandCall call) {
+  auto url = call.read_text("url");
+  if (!url) return call.reject(url.error());
+  const std::shared_ptr<UrlOpener>& opener = app_state(call.app()).opener;
+  if (!opener) return call.reject(kLinkNotOpened);
+  auto opened = open_external(*url, *opener);
+  if (!opened) return call.reject(opened.error());
+  call.resolve(nullptr);
 }
 
 }  // namespace quorvane

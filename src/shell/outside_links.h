@@ -2,11 +2,9 @@
 
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/base/result.h"
-#include "platform/desktop/command_responder.h"
 #include "platform/opener/url_opener.h"
+#include "src/shell/command_dispatcher.h"
 
 namespace quorvane {
 
@@ -16,8 +14,7 @@ inline constexpr const char* kLinkNotOpened = "The link could not be opened.";
 // browser, handing over the parsed address's serialisation.
 Status open_external(std::string_view url, UrlOpener& opener);
 
-// The open_external command: argument "url"; answers null.
-void open_external_command(const nlohmann::json& args, const desktop::CommandResponder& responder,
-                           UrlOpener& opener = *system_url_opener());
+// The open_external command: argument "url"; answers null. Opens through the state's opener.
+void open_external_command(CommandCall call);
 
 }  // namespace quorvane

@@ -93,8 +93,16 @@ bool is_uuid_text(std::string_view text) {
   return true;
 }
 
-Result<ApiResponse> execute_api_request(std::string_view api_base_url, ApiRequest request,
-                                        ApiRequestTimeouts timeouts) {
+std::shared_ptr<HttpClient> make_api_client() {
+  HttpClientOptions options;
+  options.overall_timeout = std::chrono::seconds(30);
+  options.connect_timeout = std::chrono::seconds(30);
+  options.body_limit = kApiReplyBodyLimit;
+  return make_http_client(options);
+}
+
+Result<ApiResponse> execute_api_request(const HttpClient& client, std::string_view api_base_url,
+                                        ApiRequest request) {
   // The address is checked first and on the bytes: no parsing that could read it differently.
   if (!is_under_base(request.url, api_base_url))
     return Failure{std::string(kApiAddressNotConfigured)};
@@ -108,12 +116,7 @@ Result<ApiResponse> execute_api_request(std::string_view api_base_url, ApiReques
 
   HttpRequest http{std::move(method), std::move(request.url), forwarded_headers(request.headers),
                    std::move(request.body)};
-  HttpClientOptions options;
-  options.overall_timeout = timeouts.overall;
-  options.connect_timeout = timeouts.connect;
-  options.body_limit = kApiReplyBodyLimit;
-  const auto client = make_http_client(options);
-  auto reply = client->send(http);
+  auto reply = client.send(http);
   if (!reply) return Failure{kRequestNotSent};
 
   ApiResponse response;
@@ -223,13 +226,14 @@ Result<ApiRequest> read_api_request_argument(std::string_view command, const nlo
 }
 
 void api_request(AppState& state, const nlohmann::json& args,
-                 const desktop::CommandResponder& responder, ApiRequestTimeouts timeouts) {
+                 const desktop::CommandResponder& responder) {
   auto request = read_api_request_argument("api_request", args);
   if (!request) return responder.reject(request.error());
   if (!state.api_base_url) return responder.reject(std::string(kApiAddressNotConfigured));
+  if (!state.api_client) return responder.reject(kRequestNotSent);
   const std::string base = *state.api_base_url;
   try {
-    auto response = execute_api_request(base, std::move(*request), timeouts);
+    auto response = execute_api_request(*state.api_client, base, std::move(*request));
     if (!response) return responder.reject(response.error());
     if (response->body.size() >= kBodyBesideAnswerFrom) {
       std::string head = api_response_head_json(*response);
@@ -243,6 +247,10 @@ void api_request(AppState& state, const nlohmann::json& args,
     // Out of memory for a large reply, or anything else that ends the step without a result.
     responder.reject(kRequestNotSent);
   }
+}
+
+void api_request_command(CommandCall call) {
+  api_request(app_state(call.app()), call.args(), call.responder());
 }
 
 }  // namespace quorvane

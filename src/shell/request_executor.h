@@ -1,6 +1,6 @@
 #pragma once
 
-#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,10 +12,12 @@
 #include "platform/base/result.h"
 #include "platform/desktop/command_responder.h"
 #include "src/shell/body_limit.h"
+#include "src/shell/command_dispatcher.h"
 #include "src/shell/configuration.h"
 
 namespace quorvane {
 
+class HttpClient;
 struct AppState;
 
 inline constexpr const char* kRequestNotSent = "The request could not be sent.";
@@ -40,16 +42,15 @@ struct ApiResponse {
   std::optional<std::string> workspace_id;  // lower-case UUID text, or none
 };
 
-struct ApiRequestTimeouts {
-  std::chrono::milliseconds overall{30'000};
-  std::chrono::milliseconds connect{30'000};
-};
+// The client of every service request: 30 seconds for the whole exchange and for connecting,
+// at most kApiReplyBodyLimit of reply body. Start-up builds it once.
+std::shared_ptr<HttpClient> make_api_client();
 
 // Carries out one request against the API base (`api_base_url`: serialised, without a trailing
-// "/"). Blocking: call it on the blocking pool or on a thread of its own. Fails with
-// kApiAddressNotConfigured or kRequestNotSent; any HTTP status is a reply.
-Result<ApiResponse> execute_api_request(std::string_view api_base_url, ApiRequest request,
-                                        ApiRequestTimeouts timeouts = {});
+// "/") through `client`. Blocking: call it on the blocking pool or on a thread of its own. Fails
+// with kApiAddressNotConfigured or kRequestNotSent; any HTTP status is a reply.
+Result<ApiResponse> execute_api_request(const HttpClient& client, std::string_view api_base_url,
+                                        ApiRequest request);
 
 // The answer text for the page: keys in the order status, contentType, bodyBase64, workspaceId.
 std::string api_response_json(const ApiResponse& response);
@@ -66,9 +67,11 @@ std::string api_response_head_json(const ApiResponse& response);
 // argument error otherwise.
 Result<ApiRequest> read_api_request_argument(std::string_view command, const nlohmann::json& args);
 
-// The api_request command. Blocking: the dispatcher runs it on the pool for blocking work.
+// The api_request command, through the state's API client. Blocking: the dispatcher runs it on
+// the pool for blocking work.
 void api_request(AppState& state, const nlohmann::json& args,
-                 const desktop::CommandResponder& responder, ApiRequestTimeouts timeouts = {});
+                 const desktop::CommandResponder& responder);
+void api_request_command(CommandCall call);
 
 // 36 bytes, "-" at 8, 13, 18 and 23, ASCII hex digits (either case) everywhere else.
 bool is_uuid_text(std::string_view text);

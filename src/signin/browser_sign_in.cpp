@@ -4,7 +4,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -27,14 +26,6 @@ namespace {
 constexpr std::string_view kScope = "profile email offline_access user:org:read";
 constexpr std::string_view kCancellation =
     "GET /callback?error=access_denied HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-
-std::mutex settings_mutex;
-BrowserSignInSettings current_settings;
-
-BrowserSignInSettings settings() {
-  std::lock_guard hold(settings_mutex);
-  return current_settings;
-}
 
 // Ends our own listener's wait when the browser never got the address.
 void send_cancellation(std::uint16_t port) {
@@ -95,11 +86,6 @@ Result<void, std::string> store(AppState& state, const StoredCredentials& creden
 
 }  // namespace
 
-void use_browser_sign_in_settings(BrowserSignInSettings settings) {
-  std::lock_guard hold(settings_mutex);
-  current_settings = std::move(settings);
-}
-
 std::optional<std::string> authorization_address(const OAuthConfig& config,
                                                  const std::string& redirect_uri,
                                                  const std::string& state,
@@ -146,8 +132,6 @@ Result<StoredCredentials, SignInError> exchange_authorization_code(
 }
 
 Result<void, std::string> browser_sign_in(AppState& state, const OAuthConfig& config) {
-  const BrowserSignInSettings chosen = settings();
-
   auto listener = open_loopback_listener();
   if (!listener) return fail(listener.error());
   const std::uint16_t port = listener->port;
@@ -167,13 +151,12 @@ Result<void, std::string> browser_sign_in(AppState& state, const OAuthConfig& co
   std::thread listener_thread;
   try {
     listener_thread = std::thread(run_listener, std::move(listener->socket), *expected_state,
-                                  chosen.callback_timeout, std::ref(callback));
+                                  state.browser_callback_timeout, std::ref(callback));
   } catch (const std::system_error&) {
     return fail(SignInError::listener_failed);  // the socket went with the unstarted thread
   }
 
-  std::shared_ptr<UrlOpener> opener = chosen.opener ? chosen.opener : system_url_opener();
-  if (!opener || !opener->open_url(*address)) {
+  if (!state.opener || !state.opener->open_url(*address)) {
     send_cancellation(port);
     listener_thread.join();
     return fail(SignInError::browser_unavailable);

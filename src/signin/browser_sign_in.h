@@ -13,22 +13,14 @@
 namespace quorvane {
 
 class HttpClient;
-class UrlOpener;
 struct AppState;
 struct OAuthConfig;
 
-// How the browser sign-in reaches the browser and how long it waits for the callback. The
-// defaults are the desktop's default handler and 180 seconds; tests replace them.
-struct BrowserSignInSettings {
-  std::shared_ptr<UrlOpener> opener;  // null: the desktop's default handler
-  std::chrono::milliseconds callback_timeout = std::chrono::seconds(180);
-};
-void use_browser_sign_in_settings(BrowserSignInSettings settings);
-
 // Signs in through the system browser with a proof key and a loopback redirect, then stores the
 // new credentials in the keychain and the cache, forgets the current workspace and wakes the
-// poller. The caller holds the sign-in lock and sets the signed-in flag afterwards. A failure is
-// the sentence to answer.
+// poller. The browser is reached through the state's opener, and the callback awaited for the
+// state's browser_callback_timeout. The caller holds the sign-in lock and sets the signed-in flag
+// afterwards. A failure is the sentence to answer.
 Result<void, std::string> browser_sign_in(AppState& state, const OAuthConfig& config);
 
 // The issuer's authorization address with the seven query pairs; none when the issuer followed

@@ -7,6 +7,14 @@
 
 namespace quorvane {
 
+std::shared_ptr<HttpClient> make_token_endpoint_client(std::chrono::milliseconds overall_timeout) {
+  HttpClientOptions options;
+  options.overall_timeout = overall_timeout;
+  options.connect_timeout = overall_timeout;
+  options.body_limit = std::size_t{1} << 20;
+  return make_http_client(options);
+}
+
 Result<FormReply, SignInError> post_form(const HttpClient& client, const std::string& url,
                                          std::string body) {
   HttpRequest request;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,13 @@
 namespace quorvane {
 
 class HttpClient;
+
+// Each call to a token endpoint, connecting included, gives up after this long.
+inline constexpr std::chrono::milliseconds kTokenEndpointTimeout = std::chrono::seconds(15);
+
+// The client shared by every call to the sign-in issuer's token endpoints (start-up builds it
+// with kTokenEndpointTimeout). Token replies are small: a body over 1 MiB counts as unreadable.
+std::shared_ptr<HttpClient> make_token_endpoint_client(std::chrono::milliseconds overall_timeout);
 
 struct FormReply {
   std::string body;

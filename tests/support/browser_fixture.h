@@ -17,16 +17,18 @@ inline constexpr std::chrono::seconds kCallbackWait{60};
 class BrowserFixture : public SignInFixture {
  public:
   void SetUp() override {
+    opener = browser;
+    callback_timeout = kCallbackWait;
     SignInFixture::SetUp();
-    use_browser_sign_in_settings({browser, kCallbackWait});
   }
   void TearDown() override {
     browser->join();
-    use_browser_sign_in_settings({});
     SignInFixture::TearDown();
   }
+  // A fresh state whose browser sign-in waits this long for the callback.
   void set_callback_timeout(std::chrono::milliseconds timeout) {
-    use_browser_sign_in_settings({browser, timeout});
+    callback_timeout = timeout;
+    state = make_state(issuer.url());
   }
   static int thread_count() { return count_entries("/proc/self/task"); }
   static int descriptor_count() { return count_entries("/proc/self/fd"); }

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "platform/http/http_client.h"
 #include "platform/keychain/memory_keychain.h"
+#include "platform/opener/url_opener.h"
 #include "src/shell/app_state.h"
 #include "src/signin/credential_store.h"
 #include "src/signin/token_cache.h"
+#include "src/signin/token_endpoint.h"
 #include "src/signin/unix_clock.h"
 #include "tests/support/fake_issuer.h"
 #include "tests/support/temporary_directory.h"
@@ -32,7 +35,9 @@ class SignInFixture : public ::testing::Test {
     StartupValues values;
     if (with_oauth)
       values.oauth = std::make_shared<OAuthConfig>(OAuthConfig{issuer_url, kClientId});
-    values.http_agent = make_token_endpoint_client();
+    values.http_agent = make_token_endpoint_client(kTokenEndpointTimeout);
+    values.opener = opener;
+    values.browser_callback_timeout = callback_timeout;
     values.token_cache = std::make_shared<TokenCache>();
     // A folder of the fixture's own: writing the marker narrows its folder to owner-only.
     values.automatic_sign_in_path = app_data.path() / "automatic-sign-in";
@@ -61,6 +66,9 @@ class SignInFixture : public ::testing::Test {
   testing_support::TemporaryDirectory app_data{"quorvane-signin"};
   FakeIssuer issuer;
   std::shared_ptr<MemoryKeychain> keychain = std::make_shared<MemoryKeychain>();
+  // What make_state gives the browser sign-in: none here (the browser cannot be opened).
+  std::shared_ptr<UrlOpener> opener;
+  std::chrono::milliseconds callback_timeout = kBrowserCallbackTimeout;
   std::unique_ptr<AppState> state;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/http/http_client.h"
 #include "src/shell/app_state.h"
 #include "src/shell/request_executor.h"
+#include "src/signin/token_endpoint.h"
 #include "tests/support/loopback_http_server.h"
 
 namespace {
@@ -40,6 +41,7 @@ int main() {
       });
   quorvane::StartupValues values;
   values.api_base_url = server.base_url();
+  values.api_client = quorvane::make_api_client();
   quorvane::AppState state(std::move(values));
   const nlohmann::json args = {{"request",
                                 {{"method", "GET"},
@@ -47,7 +49,7 @@ int main() {
                                  {"headers", nlohmann::json::array()}}}};
 
   // As in the program, where start-up builds the token-endpoint client before any request.
-  quorvane::make_token_endpoint_client();
+  quorvane::make_token_endpoint_client(quorvane::kTokenEndpointTimeout);
   auto measure = [&](const char* label, auto&& answer) {
     std::printf("%s\n", label);
     for (int run = 0; run < 5; ++run) {
@@ -75,7 +77,7 @@ int main() {
   measure("all-text answer (base64 inside the JSON text):", [&] {
     quorvane::desktop::CommandAnswer given;
     auto response = quorvane::execute_api_request(
-        server.base_url(), {"GET", server.base_url() + "/v1/export", {}, {}});
+        *state.api_client, server.base_url(), {"GET", server.base_url() + "/v1/export", {}, {}});
     if (!response) return given;
     given.payload = quorvane::api_response_json(*response);
     response->body = std::string();

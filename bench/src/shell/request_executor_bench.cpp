@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/http/http_client.h"
 #include "platform/runtime/runtime.h"
 #include "src/shell/app_state.h"
 #include "src/shell/request_executor.h"
@@ -60,9 +61,16 @@ bool bare_curl_get(const std::string& url, std::size_t expected_size) {
   return ok;
 }
 
+// The program's one client, as start-up builds it.
+const quorvane::HttpClient& api_client() {
+  static const std::shared_ptr<quorvane::HttpClient> client = quorvane::make_api_client();
+  return *client;
+}
+
 bool executor_get(const std::string& base) {
   auto reply = quorvane::execute_api_request(
-      base, {"GET", base + "/v1/items", {{"accept", "application/json"}}, std::nullopt});
+      api_client(), base,
+      {"GET", base + "/v1/items", {{"accept", "application/json"}}, std::nullopt});
   benchmark::DoNotOptimize(reply);
   return reply.ok();
 }
@@ -124,6 +132,7 @@ void ApiRequestsTogether(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
   quorvane::StartupValues values;
   values.api_base_url = server_for(1024, std::chrono::milliseconds(state.range(1))).base_url();
+  values.api_client = quorvane::make_api_client();
   quorvane::AppState app_state(std::move(values));
   const nlohmann::json args = {{"request",
                                 {{"method", "GET"},

@@ -10,6 +10,7 @@
 #include "platform/http/http_client.h"
 #include "src/shell/app_state.h"
 #include "src/signin/token_cache.h"
+#include "src/signin/token_endpoint.h"
 #include "src/signin/token_getter.h"
 #include "src/signin/unix_clock.h"
 
@@ -20,7 +21,7 @@ quorvane::AppState& signed_in_state() {
     quorvane::StartupValues values;
     values.oauth = std::make_shared<quorvane::OAuthConfig>(
         quorvane::OAuthConfig{"https://issuer.invalid", "client"});
-    values.http_agent = quorvane::make_token_endpoint_client();
+    values.http_agent = quorvane::make_token_endpoint_client(quorvane::kTokenEndpointTimeout);
     values.token_cache = std::make_shared<quorvane::TokenCache>();
     auto* s = new quorvane::AppState(std::move(values));
     s->signed_in = true;

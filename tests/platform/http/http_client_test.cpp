@@ -222,20 +222,15 @@ TEST(HttpClient, MalformedReplyHead) {
 namespace quorvane {
 namespace {
 
-// Both kinds of client give up after the time-out they were made with.
-TEST(HttpClientFactories, HonourTheirTimeOut) {
+// The client gives up after the time-out it was made with.
+TEST(HttpClientFactory, HonoursItsTimeOut) {
   std::atomic<bool> release{false};
   testing::LoopbackHttpServer silent([&](const testing::ReceivedRequest&, testing::ReplyWriter&) {
     while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   });
-  const std::vector<std::shared_ptr<HttpClient>> clients = {
-      make_token_endpoint_client(std::chrono::milliseconds(200)),
-      [] {
-        HttpClientOptions options;
-        options.overall_timeout = options.connect_timeout = std::chrono::milliseconds(200);
-        return make_http_client(options);
-      }(),
-  };
+  HttpClientOptions options;
+  options.overall_timeout = options.connect_timeout = std::chrono::milliseconds(200);
+  const std::vector<std::shared_ptr<HttpClient>> clients = {make_http_client(options)};
   for (const auto& client : clients) {
     const auto started = std::chrono::steady_clock::now();
     auto reply = client->send({"POST", silent.base_url() + "/oauth/token", {}, std::string("a=b")});

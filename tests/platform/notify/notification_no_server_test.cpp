@@ -7,7 +7,8 @@ namespace quorvane::notify {
 namespace {
 
 TEST(NotificationNoServerTest, WithoutServerNothingIsTakenAndPermissionStaysUndetermined) {
-  auto& service = desktop_notification_service();
+  const std::shared_ptr<NotificationService> started = start_session_bus_notification_service();
+  NotificationService& service = *started;
   EXPECT_EQ(service.availability(false), ServerAvailability::not_determined);
   EXPECT_EQ(service.availability(true), ServerAvailability::not_determined);
   EXPECT_FALSE(service.show(Banner{"Quorvane", "Change", {{"changeId", "x"}}}));

@@ -67,24 +67,32 @@ struct Clicks {
 
 class NotificationServerTest : public ::testing::Test {
  protected:
+  // One service for the whole suite, as in the program: the click reports go to the first
+  // service's thread.
   static void SetUpTestSuite() {
-    auto& service = desktop_notification_service();
-    service.add_click_listener(clicks().listener());
+    started() = start_session_bus_notification_service();
+    started()->add_click_listener(clicks().listener());
   }
+  static void TearDownTestSuite() { started().reset(); }
+  static std::shared_ptr<NotificationService>& started() {
+    static std::shared_ptr<NotificationService> service;
+    return service;
+  }
+  static NotificationService& service() { return *started(); }
   static Clicks& clicks() {
     static Clicks c;
     return c;
   }
   void SetUp() override {
-    ASSERT_EQ(desktop_notification_service().availability(false), ServerAvailability::granted);
+    ASSERT_EQ(service().availability(false), ServerAvailability::granted);
     run("dunstctl close-all");
     ASSERT_TRUE(wait_displayed(0));
   }
 };
 
 TEST_F(NotificationServerTest, ServerThatAnswersMeansGrantedInBothModes) {
-  EXPECT_EQ(desktop_notification_service().availability(true), ServerAvailability::granted);
-  EXPECT_EQ(desktop_notification_service().availability(false), ServerAvailability::granted);
+  EXPECT_EQ(service().availability(true), ServerAvailability::granted);
+  EXPECT_EQ(service().availability(false), ServerAvailability::granted);
 }
 
 TEST_F(NotificationServerTest, ClickOnBannerReportsTapWithItsNamedValues) {
@@ -93,7 +101,7 @@ TEST_F(NotificationServerTest, ClickOnBannerReportsTapWithItsNamedValues) {
                 {{"notificationId", "0b6f1f3e-0000-4000-8000-000000000001"},
                  {"changeId", "0b6f1f3e-0000-4000-8000-000000000002"},
                  {"workspaceId", "a1b2c3d4-0000-4000-8000-00000000000a"}}};
-  ASSERT_TRUE(desktop_notification_service().show(banner));
+  ASSERT_TRUE(service().show(banner));
   ASSERT_TRUE(wait_displayed(1));
   const std::size_t before = clicks().wait_for(0).size();
 
@@ -113,7 +121,7 @@ TEST_F(NotificationServerTest, BodyIsEscapedForServersThatReadMarkup) {
   // dunst reads bodies as markup: "<b>" must arrive escaped so that it is shown as written. The
   // title is never markup and goes as it is.
   Banner banner{"Q3 <pricing> & plans", "Intelligence: Acme <b>50%</b> & more", {}};
-  ASSERT_TRUE(desktop_notification_service().show(banner));
+  ASSERT_TRUE(service().show(banner));
   ASSERT_TRUE(wait_displayed(1));
   run("dunstctl close");
   ASSERT_TRUE(wait_displayed(0));
@@ -129,8 +137,8 @@ TEST_F(NotificationServerTest, BodyIsEscapedForServersThatReadMarkup) {
 }
 
 TEST_F(NotificationServerTest, BannerThatIsNotUtf8IsRefused) {
-  EXPECT_FALSE(desktop_notification_service().show(Banner{"ok", "bad \xff byte", {}}));
-  EXPECT_FALSE(desktop_notification_service().show(Banner{"bad \xc3", "ok", {}}));
+  EXPECT_FALSE(service().show(Banner{"ok", "bad \xff byte", {}}));
+  EXPECT_FALSE(service().show(Banner{"bad \xc3", "ok", {}}));
   EXPECT_TRUE(wait_displayed(0));
 }
 

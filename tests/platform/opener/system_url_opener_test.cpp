@@ -9,11 +9,12 @@ namespace {
 using SystemUrlOpener = testing::FakeBrowserDesktop;
 
 TEST_F(SystemUrlOpener, HandlerReceivesTheExactAddressAndUnknownSchemesFail) {
+  const std::shared_ptr<UrlOpener> opener = make_system_url_opener();
   const std::string url = "https://example.com/a%20b/%C3%A9?q=1&r=a+b#frag";
-  ASSERT_TRUE(open_url(url).ok());
+  ASSERT_TRUE(opener->open_url(url).ok());
   EXPECT_EQ(received_address(), url);
 
-  EXPECT_FALSE(open_url("quorvane-no-such-scheme://x").ok());
+  EXPECT_FALSE(opener->open_url("quorvane-no-such-scheme://x").ok());
 }
 
 }  // namespace

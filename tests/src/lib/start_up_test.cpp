@@ -9,6 +9,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/notify/fake_notification_service.h"
+#include "platform/opener/recording_url_opener.h"
 #include "src/lib/built_in_defaults.h"
 #include "tests/support/temporary_directory.h"
 
@@ -60,7 +62,7 @@ TEST_F(StartUp, BuiltInDefaultsOfThisBuildPassTheirValidation) {
   const BuiltInDefaults defaults = built_in_defaults();
   EXPECT_EQ(defaults.oauth_client_id.size(), 16u);
   std::ostringstream errors;
-  const std::shared_ptr<AppState> state = start_up(defaults, errors);
+  const std::shared_ptr<AppState> state = start_up(defaults, {}, errors);
   EXPECT_EQ(errors.str(), "");
   ASSERT_TRUE(state->api_base_url.has_value());
   ASSERT_NE(state->oauth, nullptr);
@@ -85,7 +87,7 @@ TEST_P(Resolving, EnvironmentOverFileOverDefault) {
   for (const auto& [name, value] : c.environment) ::setenv(name.c_str(), value.c_str(), 1);
 
   std::ostringstream errors;
-  const std::shared_ptr<AppState> state = start_up(kDefaults, errors);
+  const std::shared_ptr<AppState> state = start_up(kDefaults, {}, errors);
   EXPECT_EQ(errors.str(), c.error_line);
   EXPECT_EQ(state->api_base_url, c.api_base);
   ASSERT_EQ(state->oauth != nullptr, c.issuer.has_value());
@@ -198,11 +200,26 @@ TEST_F(StartUp, UnreadableConfigurationFileEvenWithValidEnvironment) {
     SCOPED_TRACE(path);
     ::setenv("QUORVANE_DESKTOP_CONFIG", path.c_str(), 1);
     std::ostringstream errors;
-    const std::shared_ptr<AppState> state = start_up(kDefaults, errors);
+    const std::shared_ptr<AppState> state = start_up(kDefaults, {}, errors);
     EXPECT_EQ(errors.str(), kUnreadable);
     EXPECT_FALSE(state->api_base_url.has_value());
     EXPECT_EQ(state->oauth, nullptr);
   }
+}
+
+// The state carries the services it was given and clients of its own; nothing else is used.
+TEST_F(StartUp, StateHoldsTheGivenDesktopServices) {
+  auto opener = std::make_shared<RecordingUrlOpener>();
+  auto notifications = std::make_shared<notify::FakeNotificationService>();
+  std::ostringstream errors;
+  const std::shared_ptr<AppState> state = start_up(kDefaults, {opener, notifications}, errors);
+  EXPECT_EQ(state->opener, opener);
+  EXPECT_EQ(state->notifications, notifications);
+  EXPECT_NE(state->http_agent, nullptr);
+  EXPECT_NE(state->api_client, nullptr);
+  EXPECT_NE(state->api_client, state->http_agent);
+  EXPECT_TRUE(opener->opened().empty());
+  EXPECT_TRUE(notifications->shown().empty());
 }
 
 TEST_F(StartUp, RelativeConfigurationPathIsTakenFromTheWorkingDirectory) {
@@ -211,14 +228,14 @@ TEST_F(StartUp, RelativeConfigurationPathIsTakenFromTheWorkingDirectory) {
   fs::current_path(home_);
   ::setenv("QUORVANE_DESKTOP_CONFIG", " relative.json ", 1);
   std::ostringstream errors;
-  const std::shared_ptr<AppState> state = start_up(kDefaults, errors);
+  const std::shared_ptr<AppState> state = start_up(kDefaults, {}, errors);
   fs::current_path(previous);
   EXPECT_EQ(state->api_base_url, "https://api.relative.test");
 }
 
 TEST_F(StartUp, PathsFollowTheHomeDirectoryAndNothingIsWritten) {
   std::ostringstream errors;
-  std::shared_ptr<AppState> state = start_up(kDefaults, errors);
+  std::shared_ptr<AppState> state = start_up(kDefaults, {}, errors);
   EXPECT_EQ(state->app_data_dir, app_dir());
   EXPECT_EQ(state->automatic_sign_in_path, app_dir() / "automatic-sign-in");
   EXPECT_FALSE(fs::exists(home_ / "Library"));
@@ -231,12 +248,12 @@ TEST_F(StartUp, PathsFollowTheHomeDirectoryAndNothingIsWritten) {
 
   ::unsetenv("HOME");
   ::setenv("USERPROFILE", (home_ / "profile").c_str(), 1);
-  state = start_up(kDefaults, errors);
+  state = start_up(kDefaults, {}, errors);
   EXPECT_EQ(state->app_data_dir,
             home_ / "profile" / "Library" / "Application Support" / "io.quorvane.app");
 
   ::unsetenv("USERPROFILE");
-  state = start_up(kDefaults, errors);
+  state = start_up(kDefaults, {}, errors);
   EXPECT_EQ(state->app_data_dir,
             fs::path(".") / "Library" / "Application Support" / "io.quorvane.app");
 }
@@ -246,7 +263,7 @@ TEST_F(StartUp, MarkersGiveTheInitialFlags) {
   std::ofstream(app_dir() / "automatic-sign-in") << " enabled \n";
   std::ofstream(app_dir() / "background-running") << "disabled";
   std::ostringstream errors;
-  const std::shared_ptr<AppState> state = start_up(kDefaults, errors);
+  const std::shared_ptr<AppState> state = start_up(kDefaults, {}, errors);
   EXPECT_TRUE(state->automatic_sign_in);
   EXPECT_FALSE(state->background_running);
 }

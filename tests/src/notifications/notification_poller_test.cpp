@@ -60,6 +60,7 @@ class NotificationPollerTest : public ::testing::Test {
     fake().control("token", {{"token", "token-b"}, {"organization", "org-b"}});
     StartupValues values;
     values.api_base_url = fake().url();
+    values.api_client = make_api_client();
     values.app_data_dir = dir_;
     state_ = std::make_shared<AppState>(std::move(values));
     app_->state().manage(state_);
@@ -341,6 +342,7 @@ TEST_F(NotificationPollerTest, FailedRecordingSaveKeepsTheNextPollRecording) {
 TEST_F(NotificationPollerTest, WithoutATokenSourceTheSignInCacheIsUsed) {
   StartupValues values;
   values.api_base_url = fake().url();
+  values.api_client = make_api_client();
   values.app_data_dir = dir_;
   values.token_cache = std::make_shared<TokenCache>();
   auto state = std::make_shared<AppState>(std::move(values));

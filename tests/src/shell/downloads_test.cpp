@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/desktop/fake_app_handle.h"
 #include "platform/encoding/base64.h"
 
 namespace quorvane {
@@ -215,11 +216,13 @@ TEST_F(Downloads, Command) {
     bool ok = false;
     std::string payload;
   };
-  auto call = [](const nlohmann::json& args) {
+  auto app = std::make_shared<desktop::FakeAppHandle>();
+  auto call = [&](const nlohmann::json& args) {
     Answer answer;
-    save_download_command(args, desktop::CommandResponder([&](desktop::CommandAnswer a) {
-                            answer = {a.ok, std::move(a.payload)};
-                          }));
+    desktop::CommandResponder responder([&](desktop::CommandAnswer a) {
+      answer = {a.ok, std::move(a.payload)};
+    });
+    save_download_command(CommandCall({"save_download", args, responder}, app));
     return answer;
   };
   const Answer saved = call({{"filename", "x.txt"}, {"bodyBase64", content_}, {"extra", true}});

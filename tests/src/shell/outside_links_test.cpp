@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/desktop/fake_app_handle.h"
 #include "platform/opener/recording_url_opener.h"
+#include "src/shell/app_state.h"
 #include "tests/support/fake_browser_desktop.h"
 
 namespace quorvane {
@@ -61,20 +63,24 @@ TEST(OpenExternal, CommandAnswers) {
     bool ok = false;
     std::string payload;
   };
-  RecordingUrlOpener opener;
+  auto opener = std::make_shared<RecordingUrlOpener>();
+  StartupValues values;
+  values.opener = opener;
+  auto app = std::make_shared<desktop::FakeAppHandle>();
+  app->state().manage(std::make_shared<AppState>(std::move(values)));
   auto call = [&](const nlohmann::json& args) {
     Answer answer;
-    open_external_command(args, desktop::CommandResponder([&](desktop::CommandAnswer a) {
-                            answer = {a.ok, std::move(a.payload)};
-                          }),
-                          opener);
+    desktop::CommandResponder responder([&](desktop::CommandAnswer a) {
+      answer = {a.ok, std::move(a.payload)};
+    });
+    open_external_command(CommandCall({"open_external", args, responder}, app));
     return answer;
   };
   const Answer opened = call({{"url", "https://example.com/"}});
   EXPECT_TRUE(opened.ok);
   EXPECT_EQ(opened.payload, "null");
 
-  opener.fail_from_now_on();
+  opener->fail_from_now_on();
   const Answer failed = call({{"url", "https://example.com/"}});
   EXPECT_FALSE(failed.ok);
   EXPECT_EQ(failed.payload, kLinkNotOpened);
@@ -84,14 +90,15 @@ TEST(OpenExternal, CommandAnswers) {
     EXPECT_FALSE(refused.ok);
     EXPECT_NE(refused.payload.find("open_external"), std::string::npos);
   }
-  EXPECT_EQ(opener.opened().size(), 2u);
+  EXPECT_EQ(opener->opened().size(), 2u);
 }
 
 using OpenExternalWithSystemOpener = testing::FakeBrowserDesktop;
 
 TEST_F(OpenExternalWithSystemOpener, HandlerGetsTheSerialisedAddress) {
   ASSERT_TRUE(
-      open_external("  HTTPS://Example.COM:443/a b/../c?q=\"x\"#f  ", *system_url_opener()).ok());
+      open_external("  HTTPS://Example.COM:443/a b/../c?q=\"x\"#f  ", *make_system_url_opener())
+          .ok());
   EXPECT_EQ(received_address(), "https://example.com/c?q=%22x%22#f");
 }
 

@@ -30,6 +30,7 @@ Answer call_api_request(AppState& state, const json& args) {
 std::unique_ptr<AppState> state_with_base(std::optional<std::string> base) {
   StartupValues values;
   values.api_base_url = std::move(base);
+  values.api_client = make_api_client();
   return std::make_unique<AppState>(std::move(values));
 }
 

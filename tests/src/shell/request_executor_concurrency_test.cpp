@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <thread>
 
+#include "platform/http/http_client.h"
 #include "src/shell/request_executor.h"
 #include "tests/support/loopback_http_server.h"
 
@@ -12,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The server answers nobody until both requests have arrived: if one request waited for the
-// other, neither would finish (each gives up after its time-out).
+// other on their one shared client, neither would finish (each gives up after its time-out).
 TEST(ExecuteApiRequestConcurrency, TwoRequestsInFlightTogetherBothFinish) {
   std::mutex mutex;
   std::condition_variable arrived;
@@ -27,10 +28,11 @@ TEST(ExecuteApiRequestConcurrency, TwoRequestsInFlightTogetherBothFinish) {
         out.reply(both ? 200 : 504, {}, request.target);
       });
   const std::string base = server.base_url();
+  const std::shared_ptr<HttpClient> client = make_api_client();
   Result<ApiResponse> first = Failure{"not run"};
   Result<ApiResponse> second = Failure{"not run"};
-  std::thread a([&] { first = execute_api_request(base, {"GET", base + "/a", {}, {}}); });
-  std::thread b([&] { second = execute_api_request(base, {"GET", base + "/b", {}, {}}); });
+  std::thread a([&] { first = execute_api_request(*client, base, {"GET", base + "/a", {}, {}}); });
+  std::thread b([&] { second = execute_api_request(*client, base, {"GET", base + "/b", {}, {}}); });
   a.join();
   b.join();
   ASSERT_TRUE(first.ok());

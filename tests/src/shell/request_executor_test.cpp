@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/http/http_client.h"
 #include "tests/support/gzip_test_data.h"
 #include "tests/support/loopback_http_server.h"
 
@@ -43,6 +44,12 @@ class Service {
   LoopbackHttpServer server_;
 };
 
+// The program's client: its limits are part of what these tests show.
+const HttpClient& api_client() {
+  static const std::shared_ptr<HttpClient> client = make_api_client();
+  return *client;
+}
+
 ApiRequest get(std::string url) {
   return {"GET", std::move(url), {}, std::nullopt};
 }
@@ -68,7 +75,7 @@ TEST(ExecuteApiRequest, AddressMustBeTheBaseOrUnderIt) {
   };
   for (const Case& c : cases) {
     const std::size_t before = service.requests().size();
-    auto reply = execute_api_request(base, get(c.url));
+    auto reply = execute_api_request(api_client(), base, get(c.url));
     EXPECT_EQ(reply.ok(), c.sent) << c.url;
     if (!c.sent) {
       EXPECT_EQ(reply.error(), kApiAddressNotConfigured) << c.url;
@@ -76,12 +83,13 @@ TEST(ExecuteApiRequest, AddressMustBeTheBaseOrUnderIt) {
     EXPECT_EQ(service.requests().size(), before + (c.sent ? 1 : 0)) << c.url;
   }
   // An added port on a base without one, and the address tested before the method.
-  EXPECT_EQ(
-      execute_api_request("https://api.quorvane.test", get("https://api.quorvane.test:443/v1"))
-          .error(),
-      kApiAddressNotConfigured);
-  EXPECT_EQ(execute_api_request(base, {"HEAD", "https://elsewhere.test/", {}, {}}).error(),
+  EXPECT_EQ(execute_api_request(api_client(), "https://api.quorvane.test",
+                                get("https://api.quorvane.test:443/v1"))
+                .error(),
             kApiAddressNotConfigured);
+  EXPECT_EQ(
+      execute_api_request(api_client(), base, {"HEAD", "https://elsewhere.test/", {}, {}}).error(),
+      kApiAddressNotConfigured);
 }
 
 TEST(ExecuteApiRequest, Methods) {
@@ -97,7 +105,8 @@ TEST(ExecuteApiRequest, Methods) {
   };
   for (const Case& c : cases) {
     const std::size_t before = service.requests().size();
-    auto reply = execute_api_request(service.base(), {c.given, service.base() + "/v1", {}, {}});
+    auto reply = execute_api_request(api_client(), service.base(),
+                                     {c.given, service.base() + "/v1", {}, {}});
     if (c.sent.empty()) {
       ASSERT_FALSE(reply.ok()) << c.given;
       EXPECT_EQ(reply.error(), kRequestNotSent);
@@ -128,7 +137,7 @@ TEST(ExecuteApiRequest, ForwardsOnlyTheSixHeaders) {
       {"Content-Type", "application/json"},
       {"x-other", "dropped"},
   };
-  ASSERT_TRUE(execute_api_request(service.base(), request).ok());
+  ASSERT_TRUE(execute_api_request(api_client(), service.base(), request).ok());
   const ReceivedRequest seen = service.requests().back();
   EXPECT_NE(seen.head.find("\r\nAuthorization: Bearer token-1\r\n"), std::string::npos);
   EXPECT_NE(seen.head.find("\r\nX-Quorvane-Request: 1\r\n"), std::string::npos);
@@ -146,11 +155,11 @@ TEST(ExecuteApiRequest, ForwardsOnlyTheSixHeaders) {
 
   // Without a forwarded accept header the client's own "*/*" goes out; a header value that
   // would split the request is refused as a whole.
-  ASSERT_TRUE(execute_api_request(service.base(), get(service.base())).ok());
+  ASSERT_TRUE(execute_api_request(api_client(), service.base(), get(service.base())).ok());
   EXPECT_EQ(service.requests().back().values("accept"), std::vector<std::string>{"*/*"});
   ApiRequest split = get(service.base());
   split.headers = {{"x-tk-session", "a\r\nx-injected: 1"}};
-  EXPECT_EQ(execute_api_request(service.base(), split).error(), kRequestNotSent);
+  EXPECT_EQ(execute_api_request(api_client(), service.base(), split).error(), kRequestNotSent);
 }
 
 TEST(ExecuteApiRequest, Bodies) {
@@ -165,8 +174,9 @@ TEST(ExecuteApiRequest, Bodies) {
       {std::nullopt, {}},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(
-        execute_api_request(service.base(), {"POST", service.base() + "/v1", {}, c.body}).ok());
+    ASSERT_TRUE(execute_api_request(api_client(), service.base(),
+                                    {"POST", service.base() + "/v1", {}, c.body})
+                    .ok());
     const ReceivedRequest seen = service.requests().back();
     EXPECT_EQ(seen.values("content-length"), c.length);
     EXPECT_FALSE(seen.has("transfer-encoding"));
@@ -227,7 +237,7 @@ TEST(ExecuteApiRequest, Replies) {
   for (const Case& c : cases) {
     service.answer(c.status, c.headers, c.body);
     const std::size_t before = service.requests().size();
-    auto reply = execute_api_request(service.base(), get(service.base() + "/v1"));
+    auto reply = execute_api_request(api_client(), service.base(), get(service.base() + "/v1"));
     ASSERT_TRUE(reply.ok()) << c.name;
     EXPECT_EQ(reply->status, c.status) << c.name;
     EXPECT_EQ(reply->content_type, c.content_type) << c.name;
@@ -241,20 +251,22 @@ TEST(ExecuteApiRequest, BodyLimitOf32MiB) {
   Service service;
   const std::string at_limit(kApiReplyBodyLimit, 'a');
   service.answer(200, {}, at_limit);
-  auto reply = execute_api_request(service.base(), get(service.base()));
+  auto reply = execute_api_request(api_client(), service.base(), get(service.base()));
   ASSERT_TRUE(reply.ok());
   EXPECT_EQ(reply->body.size(), kApiReplyBodyLimit);
 
   service.answer(200, {}, at_limit + "a");
-  EXPECT_EQ(execute_api_request(service.base(), get(service.base())).error(), kRequestNotSent);
+  EXPECT_EQ(execute_api_request(api_client(), service.base(), get(service.base())).error(),
+            kRequestNotSent);
 
   // gzip is decoded and the limit counts the decoded bytes.
   service.answer(200, {{"Content-Encoding", "gzip"}}, testing::gzip("{\"items\":[]}"));
-  reply = execute_api_request(service.base(), get(service.base()));
+  reply = execute_api_request(api_client(), service.base(), get(service.base()));
   ASSERT_TRUE(reply.ok());
   EXPECT_EQ(reply->body, "{\"items\":[]}");
   service.answer(200, {{"Content-Encoding", "gzip"}}, testing::gzip(at_limit + "a"));
-  EXPECT_EQ(execute_api_request(service.base(), get(service.base())).error(), kRequestNotSent);
+  EXPECT_EQ(execute_api_request(api_client(), service.base(), get(service.base())).error(),
+            kRequestNotSent);
 }
 
 TEST(ExecuteApiRequest, FailuresBeforeAndDuringTheReply) {
@@ -265,7 +277,12 @@ TEST(ExecuteApiRequest, FailuresBeforeAndDuringTheReply) {
   });
   const std::string base = stalling.base_url();
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(execute_api_request(base, get(base + "/v1"), {300ms, 300ms}).error(), kRequestNotSent);
+  HttpClientOptions short_wait;
+  short_wait.overall_timeout = 300ms;
+  short_wait.connect_timeout = 300ms;
+  short_wait.body_limit = kApiReplyBodyLimit;
+  EXPECT_EQ(execute_api_request(*make_http_client(short_wait), base, get(base + "/v1")).error(),
+            kRequestNotSent);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
   release.store(true);
 
@@ -275,9 +292,11 @@ TEST(ExecuteApiRequest, FailuresBeforeAndDuringTheReply) {
     closed_port = gone.port();
   }
   const std::string closed = "http://127.0.0.1:" + std::to_string(closed_port);
-  EXPECT_EQ(execute_api_request(closed, get(closed + "/v1")).error(), kRequestNotSent);
+  EXPECT_EQ(execute_api_request(api_client(), closed, get(closed + "/v1")).error(),
+            kRequestNotSent);
   // An address the client will not use, although it lies under the base.
-  EXPECT_EQ(execute_api_request("http://example.test", get("http://example.test/v1")).error(),
+  EXPECT_EQ(execute_api_request(api_client(), "http://example.test", get("http://example.test/v1"))
+                .error(),
             kRequestNotSent);
 }
 

@@ -50,18 +50,15 @@ bool install_fake_browser(bool install) {
 class BrowserEndToEnd : public testing::SignInFixture {
  public:
   void SetUp() override {
+    opener = make_system_url_opener();
+    callback_timeout = std::chrono::seconds(90);
     testing::SignInFixture::SetUp();
     ASSERT_NE(std::getenv("XDG_DATA_HOME"), nullptr) << "run inside scripts/session-run";
     browser_log = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "fake-browser.log";
     std::filesystem::remove(browser_log);
     setenv("QUORVANE_FAKE_BROWSER_LOG", browser_log.c_str(), 1);
-    use_credential_keychain(make_secret_service_keychain());            // the session's keyring
-    use_browser_sign_in_settings({nullptr, std::chrono::seconds(90)});  // the system opener
+    use_credential_keychain(make_secret_service_keychain());  // the session's keyring
     ASSERT_TRUE(install_fake_browser(true));
-  }
-  void TearDown() override {
-    use_browser_sign_in_settings({});
-    testing::SignInFixture::TearDown();
   }
 
   std::filesystem::path browser_log;
@@ -107,9 +104,10 @@ TEST_F(BrowserEndToEnd, SystemBrowserThroughIssuerToListenerAndKeyring) {
 TEST_F(BrowserEndToEnd, NoBrowserEndsAtOnceWithoutLeftovers) {
   ASSERT_TRUE(install_fake_browser(false));
   // A wait far beyond the test's own time limit: only the cancellation can end it in time.
-  use_browser_sign_in_settings({nullptr, std::chrono::minutes(10)});
+  callback_timeout = std::chrono::minutes(10);
+  state = make_state(issuer.url());
   // Let the opener set itself up once, so its own helpers are not counted as leftovers.
-  (void)system_url_opener()->open_url("x-quorvane-nothing:warm-up");
+  (void)opener->open_url("x-quorvane-nothing:warm-up");
   const int threads = count_entries("/proc/self/task");
   const int descriptors = count_entries("/proc/self/fd");
   const auto started = std::chrono::steady_clock::now();

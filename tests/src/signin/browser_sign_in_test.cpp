@@ -135,18 +135,15 @@ TEST_F(BrowserSignInTest, FailuresLeaveTheEarlierSignInAlone) {
     const char* name;
     std::function<void(BrowserSignInTest&)> arrange;
     const char* sentence;
+    std::chrono::milliseconds callback_wait = testing::kCallbackWait;
   } cases[] = {
       {"user denies",
        [](auto& t) {
          t.issuer.control("oauth/config", {{"deny", true}});
        },
        "Sign-in was cancelled."},
-      {"browser closed",
-       [](auto& t) {
-         t.browser->set_mode(Mode::ignore);
-         t.set_callback_timeout(std::chrono::milliseconds(300));
-       },
-       "Sign-in timed out."},
+      {"browser closed", [](auto& t) { t.browser->set_mode(Mode::ignore); }, "Sign-in timed out.",
+       std::chrono::milliseconds(300)},
       {"no refresh token",
        [](auto& t) {
          t.issuer.control("oauth/config", {{"omitRefreshToken", true}});
@@ -189,9 +186,8 @@ TEST_F(BrowserSignInTest, FailuresLeaveTheEarlierSignInAlone) {
     issuer.control("reset");
     keychain = std::make_shared<MemoryKeychain>();
     use_credential_keychain(keychain);
-    state = make_state(issuer.url());
     browser->set_mode(Mode::follow);
-    set_callback_timeout(testing::kCallbackWait);
+    set_callback_timeout(c.callback_wait);
     save("at-old", "rt-old", 3600);
     const std::string before = *keychain->item(kCredentialService, kCredentialAccount);
     cache_access_token(*state->token_cache, "at-old", now() + 3600);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/http/http_client.h"
 #include "tests/support/loopback_http_server.h"
@@ -18,7 +21,7 @@ TEST(PostForm, SendsOnePostWithFormAndJsonHeaders) {
   LoopbackHttpServer server([](const ReceivedRequest&, ReplyWriter& out) {
     out.reply(200, {{"Content-Type", "application/json"}}, "{}");
   });
-  auto client = make_token_endpoint_client();
+  auto client = make_token_endpoint_client(kTokenEndpointTimeout);
   auto reply = post_form(*client, server.base_url() + "/oauth/token", "a=1&b=%2F");
   ASSERT_TRUE(reply.ok());
   EXPECT_EQ(reply->status, 200);
@@ -48,7 +51,7 @@ TEST(PostForm, EveryStatusIsAReplyAndOnlyUnreadableErrorsFail) {
       {400, std::string("{\"error\":\"\xff\"}"), false, ""},
       {503, std::string("\xc3"), false, ""},
   };
-  auto client = make_token_endpoint_client();
+  auto client = make_token_endpoint_client(kTokenEndpointTimeout);
   for (const auto& c : cases) {
     LoopbackHttpServer server([&](const ReceivedRequest&, ReplyWriter& out) {
       std::vector<std::pair<std::string, std::string>> headers;
@@ -113,7 +116,7 @@ TEST(PostForm, NoReplyIsNetworkFailed) {
     LoopbackHttpServer server([](const ReceivedRequest&, ReplyWriter&) {});
     url = server.base_url() + "/oauth/token";
   }  // nobody listens on that port any more
-  auto client = make_token_endpoint_client();
+  auto client = make_token_endpoint_client(kTokenEndpointTimeout);
   auto reply = post_form(*client, url, "x=1");
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error(), SignInError::network_failed);
@@ -123,6 +126,19 @@ TEST(PostForm, NoReplyIsNetworkFailed) {
   auto closed = post_form(*client, silent.base_url() + "/oauth/token", "x=1");
   ASSERT_FALSE(closed.ok());
   EXPECT_EQ(closed.error(), SignInError::network_failed);
+}
+
+// A token endpoint that never answers costs one time-out, not a hung sign-in.
+TEST(TokenEndpointClient, GivesUpAfterItsTimeOut) {
+  std::atomic<bool> release{false};
+  LoopbackHttpServer silent([&](const ReceivedRequest&, ReplyWriter&) {
+    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  });
+  auto client = make_token_endpoint_client(std::chrono::milliseconds(200));
+  auto reply = client->send({"POST", silent.base_url() + "/oauth/token", {}, std::string("a=b")});
+  release.store(true);
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error().kind, HttpErrorKind::timed_out);
 }
 
 TEST(ClassifyOAuthError, RecognisesOnlyTheExactWords) {
