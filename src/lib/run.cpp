@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "platform/keychain/secret_service_keychain.h"
 #include "platform/notify/notification_service.h"
 #include "platform/opener/url_opener.h"
 #include "src/lib/built_in_defaults.h"
@@ -11,10 +12,11 @@
 namespace quorvane {
 
 void run() {
-  // The one opener and notification service of the process; the notification service's thread
-  // and bus connection are ready before the first poll.
+  // The one opener, notification service and keychain of the process; the notification service's
+  // thread and bus connection are ready before the first poll.
   DesktopServices services{make_system_url_opener(),
-                           notify::start_session_bus_notification_service()};
+                           notify::start_session_bus_notification_service(),
+                           make_secret_service_keychain()};
   run_application(start_up(built_in_defaults(), std::move(services), std::cerr));
 }
 

@@ -31,6 +31,7 @@ std::shared_ptr<AppState> start_up(const BuiltInDefaults& defaults, DesktopServi
   values.api_client = make_api_client();
   values.opener = std::move(services.opener);
   values.notifications = std::move(services.notifications);
+  values.keychain = std::move(services.keychain);
   values.token_cache = std::make_shared<TokenCache>();
   return std::make_shared<AppState>(std::move(values));
 }

@@ -16,6 +16,7 @@ std::filesystem::path application_data_directory();
 struct DesktopServices {
   std::shared_ptr<UrlOpener> opener;
   std::shared_ptr<notify::NotificationService> notifications;
+  std::shared_ptr<Keychain> keychain;
 };
 
 // Everything start-up does before the framework takes over: resolves and validates the

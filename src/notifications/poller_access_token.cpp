@@ -11,7 +11,8 @@ std::optional<std::string> poller_access_token(AppState& state) {
   if (auto cached = cached_access_token(*state.token_cache, *now)) return cached;
   // Signed out, a stale token is not refreshed: sign-out must silence the poller.
   if (!state.signed_in.load() || !state.oauth || !state.http_agent) return std::nullopt;
-  auto token = usable_access_token(*state.token_cache, *state.http_agent, *state.oauth);
+  auto token = usable_access_token(*state.token_cache, state.keychain.get(), *state.http_agent,
+                                   *state.oauth);
   if (!token.ok() || !token->has_value()) return std::nullopt;
   return std::move(**token);
 }

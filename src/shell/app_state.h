@@ -16,6 +16,7 @@
 namespace quorvane {
 
 class HttpClient;  // platform/http/http_client.h
+class Keychain;    // platform/keychain/keychain.h
 class TokenCache;  // src/signin/token_cache.h
 class UrlOpener;   // platform/opener/url_opener.h
 namespace notify {
@@ -41,6 +42,7 @@ struct StartupValues {
   std::shared_ptr<HttpClient> api_client;
   std::shared_ptr<UrlOpener> opener;
   std::shared_ptr<notify::NotificationService> notifications;
+  std::shared_ptr<Keychain> keychain;
   std::chrono::milliseconds browser_callback_timeout = kBrowserCallbackTimeout;
   std::shared_ptr<TokenCache> token_cache;
   std::filesystem::path automatic_sign_in_path;
@@ -69,6 +71,7 @@ struct AppState {
         api_client(std::move(values.api_client)),
         opener(std::move(values.opener)),
         notifications(std::move(values.notifications)),
+        keychain(std::move(values.keychain)),
         browser_callback_timeout(values.browser_callback_timeout),
         token_cache(std::move(values.token_cache)),
         automatic_sign_in_path(std::move(values.automatic_sign_in_path)),
@@ -89,6 +92,8 @@ struct AppState {
   // The notification commands; the setup step hands the same one to the poller and the
   // banner-click handler.
   const std::shared_ptr<notify::NotificationService> notifications;
+  // Holds the saved sign-in; none: the keychain cannot be reached.
+  const std::shared_ptr<Keychain> keychain;
   const std::chrono::milliseconds browser_callback_timeout;
 
   // One sign-in, switch of organization or sign-out at a time; try_lock only.

@@ -77,7 +77,8 @@ Result<void, std::string> store(AppState& state, const StoredCredentials& creden
   auto credentials_lock = lock_credentials(state);
   if (!credentials_lock) return Failure{credentials_lock.error()};
   if (credentials.refresh_token.empty()) return fail(SignInError::token_response_invalid);
-  if (!save_stored_credentials(credentials)) return fail(SignInError::keychain_unavailable);
+  if (!save_stored_credentials(state.keychain.get(), credentials))
+    return fail(SignInError::keychain_unavailable);
   cache_access_token(*state.token_cache, credentials.access_token, credentials.expires_at_unix);
   state.workspace_id.set(std::nullopt);
   wake_poller(state);

@@ -69,7 +69,8 @@ Result<SignInResult, std::string> sign_in(AppState& state) {
   if (!sign_in_lock) return Failure{sign_in_lock.error()};
   if (!state.oauth) return Failure{sentence(SignInError::not_configured)};
 
-  auto token = usable_access_token(*state.token_cache, *state.http_agent, *state.oauth);
+  auto token = usable_access_token(*state.token_cache, state.keychain.get(), *state.http_agent,
+                                   *state.oauth);
   if (token && token->has_value()) {
     state.signed_in.exchange(true);
     wake_poller(state);
@@ -115,7 +116,7 @@ Result<RevocationOutcome, std::string> sign_out(AppState& state) {
   auto credentials_lock = lock_credentials(state);
   if (!credentials_lock) return Failure{credentials_lock.error()};
 
-  auto saved = load_stored_credentials();
+  auto saved = load_stored_credentials(state.keychain.get());
   if (!saved) return Failure{sentence(saved.error())};
 
   RevocationOutcome outcome = RevocationOutcome::absent;
@@ -127,7 +128,8 @@ Result<RevocationOutcome, std::string> sign_out(AppState& state) {
     }
   }
 
-  if (!delete_stored_credentials()) return Failure{sentence(SignInError::keychain_unavailable)};
+  if (!delete_stored_credentials(state.keychain.get()))
+    return Failure{sentence(SignInError::keychain_unavailable)};
   clear_cached_token(*state.token_cache);
   state.automatic_restore.with([&](AutomaticRestore& memo) {
     state.signed_in.exchange(false);

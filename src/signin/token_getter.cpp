@@ -16,9 +16,9 @@ namespace {
 using TokenResult = Result<std::optional<std::string>, SignInError>;
 
 // Steps under the refresh lock, after the cache was found empty again.
-TokenResult refresh_under_lock(TokenCache& cache, const HttpClient& client,
+TokenResult refresh_under_lock(TokenCache& cache, Keychain* keychain, const HttpClient& client,
                                const OAuthConfig& config, std::uint64_t now) {
-  auto loaded = load_stored_credentials();
+  auto loaded = load_stored_credentials(keychain);
   if (!loaded) return Failure{loaded.error()};
   if (!loaded->has_value()) {
     clear_cached_token(cache);
@@ -38,13 +38,14 @@ TokenResult refresh_under_lock(TokenCache& cache, const HttpClient& client,
   if (reply->status == 200) {
     auto fresh = parse_token_response(reply->body, now, saved.refresh_token, false);
     if (!fresh) return Failure{fresh.error()};
-    if (!save_stored_credentials(*fresh)) return Failure{SignInError::keychain_unavailable};
+    if (!save_stored_credentials(keychain, *fresh))
+      return Failure{SignInError::keychain_unavailable};
     cache_access_token(cache, fresh->access_token, fresh->expires_at_unix);
     return std::optional<std::string>(std::move(fresh->access_token));
   }
   SignInError kind = classify_oauth_error(reply->body, SignInError::refresh_rejected);
   if (kind == SignInError::sign_in_required) {
-    if (!delete_stored_credentials()) return Failure{SignInError::keychain_unavailable};
+    if (!delete_stored_credentials(keychain)) return Failure{SignInError::keychain_unavailable};
     clear_cached_token(cache);
   }
   return Failure{kind};
@@ -52,7 +53,7 @@ TokenResult refresh_under_lock(TokenCache& cache, const HttpClient& client,
 
 }  // namespace
 
-TokenResult usable_access_token(TokenCache& cache, const HttpClient& client,
+TokenResult usable_access_token(TokenCache& cache, Keychain* keychain, const HttpClient& client,
                                 const OAuthConfig& config) {
   auto now = unix_now();
   if (!now) return Failure{now.error()};
@@ -64,13 +65,13 @@ TokenResult usable_access_token(TokenCache& cache, const HttpClient& client,
   if (!now) return Failure{now.error()};
   // Whoever held the lock before us may have refreshed already.
   if (auto token = cached_access_token(cache, *now)) return std::optional<std::string>(*token);
-  return refresh_under_lock(cache, client, config, *now);
+  return refresh_under_lock(cache, keychain, client, config, *now);
 }
 
 Result<std::optional<std::string>, std::string> refresh_blocking(
-    std::shared_ptr<TokenCache> cache, std::shared_ptr<HttpClient> client,
-    std::shared_ptr<const OAuthConfig> config) {
-  auto token = usable_access_token(*cache, *client, *config);
+    std::shared_ptr<TokenCache> cache, std::shared_ptr<Keychain> keychain,
+    std::shared_ptr<HttpClient> client, std::shared_ptr<const OAuthConfig> config) {
+  auto token = usable_access_token(*cache, keychain.get(), *client, *config);
   if (!token) return Failure{std::string(sign_in_error_message(token.error()))};
   return std::move(token.value());
 }
@@ -83,7 +84,7 @@ Result<std::optional<std::string>, std::string> access_token(AppState& state) {
     return std::optional<std::string>(*token);
   if (!state.signed_in.load()) return std::optional<std::string>();
   try {
-    return refresh_blocking(state.token_cache, state.http_agent, state.oauth);
+    return refresh_blocking(state.token_cache, state.keychain, state.http_agent, state.oauth);
   } catch (const std::exception&) {
     // Only an allocation failure can get here; answer as if the work never finished.
     return Failure{std::string(kRefreshEndedWithoutResult)};
@@ -109,10 +110,11 @@ bool restore_saved_sign_in(AppState& state) {
 
   bool success;
   if (!state.oauth) {
-    auto saved = load_stored_credentials();
+    auto saved = load_stored_credentials(state.keychain.get());
     success = saved.ok() && saved->has_value();
   } else {
-    auto token = usable_access_token(*state.token_cache, *state.http_agent, *state.oauth);
+    auto token = usable_access_token(*state.token_cache, state.keychain.get(), *state.http_agent,
+                                     *state.oauth);
     if (token) {
       success = token->has_value();
     } else {

@@ -10,22 +10,25 @@
 namespace quorvane {
 
 class HttpClient;
+class Keychain;
 class TokenCache;
 struct AppState;
 struct OAuthConfig;
 
 // A usable access token: the cached one, else the saved one, refreshed at the token endpoint
 // when it is within 60 seconds of expiry. None when there is no saved sign-in. Concurrent callers
-// share one refresh. Never touches the signed-in flag.
+// share one refresh. Never touches the signed-in flag. The saved sign-in is in `keychain` (none:
+// keychain_unavailable).
 Result<std::optional<std::string>, SignInError> usable_access_token(TokenCache& cache,
+                                                                    Keychain* keychain,
                                                                     const HttpClient& client,
                                                                     const OAuthConfig& config);
 
 // The blocking part of the access_token command, holding its own references so that it finishes
 // (and stores what it obtained) even when nobody waits for the answer any more.
 Result<std::optional<std::string>, std::string> refresh_blocking(
-    std::shared_ptr<TokenCache> cache, std::shared_ptr<HttpClient> client,
-    std::shared_ptr<const OAuthConfig> config);
+    std::shared_ptr<TokenCache> cache, std::shared_ptr<Keychain> keychain,
+    std::shared_ptr<HttpClient> client, std::shared_ptr<const OAuthConfig> config);
 
 // The access_token command: the token, null, or a sentence. Runs on the pool for blocking work;
 // signed out, it answers only from the cache.

@@ -26,10 +26,8 @@ class SignInFixture : public ::testing::Test {
  public:
   void SetUp() override {
     ASSERT_TRUE(issuer.started()) << "the fake issuer did not start";
-    use_credential_keychain(keychain);
     state = make_state(issuer.url());
   }
-  void TearDown() override { use_credential_keychain(nullptr); }
 
   std::unique_ptr<AppState> make_state(const std::string& issuer_url, bool with_oauth = true) {
     StartupValues values;
@@ -37,6 +35,7 @@ class SignInFixture : public ::testing::Test {
       values.oauth = std::make_shared<OAuthConfig>(OAuthConfig{issuer_url, kClientId});
     values.http_agent = make_token_endpoint_client(kTokenEndpointTimeout);
     values.opener = opener;
+    values.keychain = state_keychain ? state_keychain : keychain;
     values.browser_callback_timeout = callback_timeout;
     values.token_cache = std::make_shared<TokenCache>();
     // A folder of the fixture's own: writing the marker narrows its folder to owner-only.
@@ -66,6 +65,8 @@ class SignInFixture : public ::testing::Test {
   testing_support::TemporaryDirectory app_data{"quorvane-signin"};
   FakeIssuer issuer;
   std::shared_ptr<MemoryKeychain> keychain = std::make_shared<MemoryKeychain>();
+  // The keychain make_state puts in the state, when not `keychain`.
+  std::shared_ptr<Keychain> state_keychain;
   // What make_state gives the browser sign-in: none here (the browser cannot be opened).
   std::shared_ptr<UrlOpener> opener;
   std::chrono::milliseconds callback_timeout = kBrowserCallbackTimeout;

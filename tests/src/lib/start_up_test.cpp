@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/keychain/memory_keychain.h"
 #include "platform/notify/fake_notification_service.h"
 #include "platform/opener/recording_url_opener.h"
 #include "src/lib/built_in_defaults.h"
@@ -211,15 +212,19 @@ TEST_F(StartUp, UnreadableConfigurationFileEvenWithValidEnvironment) {
 TEST_F(StartUp, StateHoldsTheGivenDesktopServices) {
   auto opener = std::make_shared<RecordingUrlOpener>();
   auto notifications = std::make_shared<notify::FakeNotificationService>();
+  auto keychain = std::make_shared<MemoryKeychain>();
   std::ostringstream errors;
-  const std::shared_ptr<AppState> state = start_up(kDefaults, {opener, notifications}, errors);
+  const std::shared_ptr<AppState> state =
+      start_up(kDefaults, {opener, notifications, keychain}, errors);
   EXPECT_EQ(state->opener, opener);
   EXPECT_EQ(state->notifications, notifications);
+  EXPECT_EQ(state->keychain, keychain);
   EXPECT_NE(state->http_agent, nullptr);
   EXPECT_NE(state->api_client, nullptr);
   EXPECT_NE(state->api_client, state->http_agent);
   EXPECT_TRUE(opener->opened().empty());
   EXPECT_TRUE(notifications->shown().empty());
+  EXPECT_EQ(keychain->item_count(), 0u);
 }
 
 TEST_F(StartUp, RelativeConfigurationPathIsTakenFromTheWorkingDirectory) {

@@ -52,12 +52,12 @@ class BrowserEndToEnd : public testing::SignInFixture {
   void SetUp() override {
     opener = make_system_url_opener();
     callback_timeout = std::chrono::seconds(90);
+    state_keychain = make_secret_service_keychain();  // the session's keyring
     testing::SignInFixture::SetUp();
     ASSERT_NE(std::getenv("XDG_DATA_HOME"), nullptr) << "run inside scripts/session-run";
     browser_log = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "fake-browser.log";
     std::filesystem::remove(browser_log);
     setenv("QUORVANE_FAKE_BROWSER_LOG", browser_log.c_str(), 1);
-    use_credential_keychain(make_secret_service_keychain());  // the session's keyring
     ASSERT_TRUE(install_fake_browser(true));
   }
 

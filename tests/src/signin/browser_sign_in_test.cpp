@@ -185,7 +185,6 @@ TEST_F(BrowserSignInTest, FailuresLeaveTheEarlierSignInAlone) {
     SCOPED_TRACE(c.name);
     issuer.control("reset");
     keychain = std::make_shared<MemoryKeychain>();
-    use_credential_keychain(keychain);
     browser->set_mode(Mode::follow);
     set_callback_timeout(c.callback_wait);
     save("at-old", "rt-old", 3600);

@@ -12,8 +12,6 @@ namespace {
 
 class CredentialStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override { use_credential_keychain(keychain); }
-  void TearDown() override { use_credential_keychain(nullptr); }
   std::optional<std::string> item() const {
     return keychain->item(kCredentialService, kCredentialAccount);
   }
@@ -46,7 +44,7 @@ TEST_F(CredentialStoreTest, LoadsReadableItemsAndDropsUnreadableOnes) {
   };
   for (const auto& c : cases) {
     put(c.text);
-    auto loaded = load_stored_credentials();
+    auto loaded = load_stored_credentials(keychain.get());
     ASSERT_TRUE(loaded.ok()) << c.name;
     ASSERT_EQ(loaded->has_value(), c.loads) << c.name;
     if (c.loads) {
@@ -62,44 +60,51 @@ TEST_F(CredentialStoreTest, LoadsReadableItemsAndDropsUnreadableOnes) {
 
 TEST_F(CredentialStoreTest, KeychainFaultsAreUnavailableNeverNone) {
   put("{\"access_token\":\"a\xff\",\"refresh_token\":\"r\",\"expires_at_unix\":5}");
-  auto not_text = load_stored_credentials();
+  auto not_text = load_stored_credentials(keychain.get());
   ASSERT_FALSE(not_text.ok());
   EXPECT_EQ(not_text.error(), SignInError::keychain_unavailable);
   EXPECT_TRUE(item().has_value()) << "data that is not UTF-8 must be kept";
 
   put(R"(["a","r",5])");
   keychain->fail_find = true;
-  auto refused = load_stored_credentials();
+  auto refused = load_stored_credentials(keychain.get());
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), SignInError::keychain_unavailable);
   EXPECT_EQ(keychain->deletes, 0);
 }
 
 TEST_F(CredentialStoreTest, MissingItemIsNone) {
-  auto loaded = load_stored_credentials();
+  auto loaded = load_stored_credentials(keychain.get());
   ASSERT_TRUE(loaded.ok());
   EXPECT_FALSE(loaded->has_value());
 }
 
 TEST_F(CredentialStoreTest, SaveReplacesAndDeleteIsIdempotent) {
-  ASSERT_TRUE(save_stored_credentials({"a1", "r1", 10}).ok());
-  ASSERT_TRUE(save_stored_credentials({"a2", "r2", 20}).ok());
+  ASSERT_TRUE(save_stored_credentials(keychain.get(), {"a1", "r1", 10}).ok());
+  ASSERT_TRUE(save_stored_credentials(keychain.get(), {"a2", "r2", 20}).ok());
   EXPECT_EQ(keychain->item_count(), 1u);
   EXPECT_EQ(item(), R"({"access_token":"a2","refresh_token":"r2","expires_at_unix":20})");
 
-  ASSERT_TRUE(delete_stored_credentials().ok());
-  ASSERT_TRUE(delete_stored_credentials().ok());
+  ASSERT_TRUE(delete_stored_credentials(keychain.get()).ok());
+  ASSERT_TRUE(delete_stored_credentials(keychain.get()).ok());
   EXPECT_EQ(keychain->item_count(), 0u);
 }
 
+TEST(CredentialStoreWithoutKeychain, EveryOperationIsUnavailable) {
+  EXPECT_EQ(load_stored_credentials(nullptr).error(), SignInError::keychain_unavailable);
+  EXPECT_EQ(save_stored_credentials(nullptr, {"a", "r", 5}).error(),
+            SignInError::keychain_unavailable);
+  EXPECT_EQ(delete_stored_credentials(nullptr).error(), SignInError::keychain_unavailable);
+}
+
 TEST_F(CredentialStoreTest, WriteAndDeleteFailuresAreUnavailable) {
-  ASSERT_TRUE(save_stored_credentials({"a1", "r1", 10}).ok());
+  ASSERT_TRUE(save_stored_credentials(keychain.get(), {"a1", "r1", 10}).ok());
   keychain->fail_store = true;
-  auto saved = save_stored_credentials({"a2", "r2", 20});
+  auto saved = save_stored_credentials(keychain.get(), {"a2", "r2", 20});
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error(), SignInError::keychain_unavailable);
   keychain->fail_delete = true;
-  auto deleted = delete_stored_credentials();
+  auto deleted = delete_stored_credentials(keychain.get());
   ASSERT_FALSE(deleted.ok());
   EXPECT_EQ(deleted.error(), SignInError::keychain_unavailable);
   EXPECT_EQ(item(), R"({"access_token":"a1","refresh_token":"r1","expires_at_unix":10})");

@@ -69,7 +69,6 @@ TEST_F(SignInCommandsTest, SignInFallsBackToTheBrowserWhenTheSavedOneCannotBeUse
     SCOPED_TRACE(c.name);
     issuer.control("reset");
     keychain = std::make_shared<MemoryKeychain>();
-    use_credential_keychain(keychain);
     state = make_state(issuer.url());
     c.arrange(*this);
     auto result = sign_in(*state);
@@ -177,7 +176,6 @@ TEST_F(SignInCommandsTest, SignOutTable) {
     issuer.control("reset");
     issuer.control("oauth/config", {{"revokeStatus", c.revoke_status}});
     keychain = std::make_shared<MemoryKeychain>();
-    use_credential_keychain(keychain);
     state =
         make_state(c.issuer_reachable ? issuer.url() : testing::unreachable_issuer(), c.configured);
     if (c.revoke_status == "hang") {
@@ -185,6 +183,7 @@ TEST_F(SignInCommandsTest, SignOutTable) {
       StartupValues values;
       values.oauth = state->oauth;
       values.http_agent = make_token_endpoint_client(std::chrono::milliseconds(500));
+      values.keychain = state->keychain;
       values.token_cache = std::make_shared<TokenCache>();
       values.automatic_sign_in_path = state->automatic_sign_in_path;
       state = std::make_unique<AppState>(std::move(values));
@@ -273,7 +272,6 @@ TEST_F(SignInCommandsTest, SignOutThatCannotReachTheKeychainClearsNothing) {
     SCOPED_TRACE(c.name);
     issuer.control("reset");
     keychain = std::make_shared<MemoryKeychain>();
-    use_credential_keychain(keychain);
     state = make_state(issuer.url());
     save("at-saved", "rt-saved", 3600);
     cache_access_token(*state->token_cache, "at-saved", now() + 3600);
@@ -303,6 +301,7 @@ TEST_F(SignInCommandsTest, MarkerWriteFailureIsOnlyReportedOnStandardError) {
   StartupValues values;
   values.oauth = state->oauth;
   values.http_agent = state->http_agent;
+  values.keychain = state->keychain;
   values.token_cache = std::make_shared<TokenCache>();
   values.automatic_sign_in_path = blocked / "automatic-sign-in";
   values.automatic_sign_in = true;

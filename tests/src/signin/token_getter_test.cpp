@@ -129,6 +129,7 @@ TEST_F(TokenGetterTest, FailedRefreshesChangeNothingAndTheNextCallTriesAgain) {
       StartupValues values;
       values.oauth = state->oauth;
       values.http_agent = make_token_endpoint_client(std::chrono::milliseconds(500));
+      values.keychain = state->keychain;
       values.token_cache = std::make_shared<TokenCache>();
       state = std::make_unique<AppState>(std::move(values));
       state->signed_in = true;
@@ -202,7 +203,8 @@ TEST_F(TokenGetterTest, WithoutConfigurationTheAnswerIsAlwaysNull) {
 
 TEST_F(TokenGetterTest, NoSavedSignInClearsTheCache) {
   cache_access_token(*state->token_cache, "at-stale", now() + 30);
-  auto token = usable_access_token(*state->token_cache, *state->http_agent, *state->oauth);
+  auto token = usable_access_token(*state->token_cache, state->keychain.get(), *state->http_agent,
+                                   *state->oauth);
   ASSERT_TRUE(token.ok());
   EXPECT_FALSE(token->has_value());
   EXPECT_FALSE(cached_access_token(*state->token_cache, 0));
@@ -257,7 +259,6 @@ TEST_F(RestoreTest, OutcomesOfTheTokenGetter) {
     SCOPED_TRACE(c.name);
     issuer.control("reset");
     keychain = std::make_shared<MemoryKeychain>();
-    use_credential_keychain(keychain);
     state = make_state(issuer.url());
     c.arrange(*this);
     const auto wakes = poll_generation();
