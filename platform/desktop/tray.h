@@ -14,6 +14,10 @@ struct RgbaImage {
   std::vector<std::uint8_t> pixels;
 };
 
+// Whether the image has a size and exactly the bytes its size asks for; any other image cannot
+// be drawn.
+bool has_all_pixels(const RgbaImage& image);
+
 // One item of a status-bar icon's menu. Selecting it reaches the run-event handler as
 // MenuEvent{id}; the tray has no handlers of its own.
 struct TrayMenuItem {

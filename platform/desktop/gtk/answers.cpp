@@ -39,8 +39,7 @@ Result<std::string> GtkApp::offer_bytes(std::string bytes) {
   // Started on first use: a session without large answers has no listening port. The server
   // runs on its own thread, so starting and serving never hold up the main loop.
   if (!reply_server_) {
-    auto started =
-        ReplyServer::start(std::string(kInterfaceScheme) + "://" + std::string(kInterfaceHost));
+    auto started = ReplyServer::start(interface_origin());
     if (!started.ok()) return Failure{"The reply could not be delivered: " + started.error()};
     reply_server_ = std::move(*started);
   }

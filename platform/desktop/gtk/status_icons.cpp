@@ -17,9 +17,7 @@ Result<std::shared_ptr<Tray>> GtkApp::create_tray(const TrayOptions& options) {
     }
     TrayRecord record;
     std::string icon_name;
-    if (options.icon && options.icon->width > 0 && options.icon->height > 0 &&
-        options.icon->pixels.size() ==
-            static_cast<std::size_t>(options.icon->width) * options.icon->height * 4) {
+    if (options.icon && has_all_pixels(*options.icon)) {
       gchar* dir = g_dir_make_tmp("quorvane-tray-XXXXXX", nullptr);
       if (!dir) {
         result.emplace(Failure{"The icon image could not be stored."});

@@ -98,8 +98,7 @@ Result<std::shared_ptr<Window>> GtkApp::create_window(const WindowOptions& optio
   record.content = webkit_user_content_manager_new();
   // Only our own pages get the bridge (and its key); a loopback page the filter lets through
   // gets nothing to call.
-  const std::string own_pages =
-      std::string(kInterfaceScheme) + "://" + std::string(kInterfaceHost) + "/*";
+  const std::string own_pages = interface_address("/*");
   const gchar* const allow_list[] = {own_pages.c_str(), nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(script_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -249,9 +248,7 @@ Result<std::shared_ptr<Window>> GtkApp::create_window(const WindowOptions& optio
                    }),
                    new std::string(options.label));
 
-  std::string uri = std::string(kInterfaceScheme) + "://" + std::string(kInterfaceHost) +
-                    (options.path.starts_with("/") ? "" : "/") + options.path;
-  webkit_web_view_load_uri(record.view, uri.c_str());
+  webkit_web_view_load_uri(record.view, interface_address(options.path).c_str());
   gtk_widget_show_all(record.window);
   return std::shared_ptr<Window>(record.handle);
 }
