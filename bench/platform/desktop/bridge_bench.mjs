@@ -5,7 +5,7 @@
 // usage: node bridge_bench.mjs PROGRAM   (inside an X display and a D-Bus session)
 import { createServer } from 'node:http';
 
-import { Session, startDriver } from '../../../tests/e2e/desktop/webdriver.mjs';
+import { Session, endSession, startDriver } from '../../../tests/e2e/desktop/webdriver.mjs';
 
 const program = process.argv[2];
 const size = 32 * 1024 * 1024;
@@ -77,7 +77,6 @@ try {
   if (large.error) throw new Error(large.error);
   console.log(`32 MiB reply as bytes: bridge ${large.bridge.toFixed(1)} ms, page fetch from loopback ${large.fetch.toFixed(1)} ms, ratio ${(large.bridge / large.fetch).toFixed(2)} (goal <= 1.3)`);
 } finally {
-  await session?.close().catch(() => {});
-  driver.child.kill();
+  await endSession(driver, session);
   server.close();
 }

@@ -7,7 +7,7 @@ import { connect } from 'node:net';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { Session, startDriver } from './webdriver.mjs';
+import { Session, endSession, startDriver } from './webdriver.mjs';
 
 const program = process.env.QUORVANE_PROGRAM;
 let driver;
@@ -54,8 +54,7 @@ before(async () => {
 });
 
 after(async () => {
-  await session?.close().catch(() => {});
-  driver?.child.kill();
+  await endSession(driver, session);
   loopback?.close();
 });
 

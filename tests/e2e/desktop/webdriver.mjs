@@ -1,5 +1,5 @@
 // A minimal WebDriver client for WebKitWebDriver (no dependencies).
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { createServer } from 'node:net';
 
 export async function freePort() {
@@ -104,4 +104,42 @@ export async function runInPage(session, body, ...args) {
   );
   if (!result.ok) throw new Error(result.error);
   return result.value;
+}
+
+function childProcesses(pid) {
+  try {
+    return execFileSync('ps', ['-o', 'pid=', '--ppid', String(pid)], { encoding: 'utf8' })
+      .split('\n')
+      .map((line) => Number(line.trim()))
+      .filter((child) => child > 0);
+  } catch {
+    return [];  // ps finds none
+  }
+}
+
+const running = (pid) => {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+// Gives the process 15 s to end by itself after its session closed, then kills it.
+async function endProcess(pid) {
+  const end = Date.now() + 15000;
+  while (running(pid) && Date.now() < end) await sleep(100);
+  if (running(pid)) process.kill(pid, 'SIGKILL');
+}
+
+// Ends the session, the driver and the program it started, for certain: a close that fails or
+// stalls on a busy machine would leave the program running, holding the test runner's output
+// open so the run never ends.
+export async function endSession(driver, session) {
+  if (!driver) return;
+  const programs = childProcesses(driver.child.pid);
+  if (session) await Promise.race([session.close().catch(() => undefined), sleep(30000)]);
+  driver.child.kill();
+  await Promise.all(programs.map((pid) => endProcess(pid)));
 }

@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { runInPage, Session, startDriver } from '../desktop/webdriver.mjs';
+import { endSession, runInPage, Session, startDriver } from '../desktop/webdriver.mjs';
 
 const program = process.env.QUORVANE_PROGRAM;
 const serverScript = fileURLToPath(new URL('../../fake_service/server.js', import.meta.url));
@@ -110,8 +110,7 @@ before(async () => {
 });
 
 after(async () => {
-  await session?.close().catch(() => {});
-  driver?.child.kill();
+  await endSession(driver, session);
   fake?.kill();
 });
 

@@ -2,40 +2,10 @@
 // issuer, for the end-to-end files of this folder. Runs inside scripts/session-run (X display,
 // D-Bus session, unlocked keyring, fresh HOME); QUORVANE_PROGRAM names the executable.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { appendFileSync, chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Session, startDriver } from '../../desktop/webdriver.mjs';
+import { Session, endSession, startDriver } from '../../desktop/webdriver.mjs';
 import { startFakeService } from '../harness.mjs';
-
-const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function childProcesses(pid) {
-  try {
-    return execFileSync('ps', ['-o', 'pid=', '--ppid', String(pid)], { encoding: 'utf8' })
-      .split('\n')
-      .map((line) => Number(line.trim()))
-      .filter((child) => child > 0);
-  } catch {
-    return [];  // ps finds none
-  }
-}
-
-const running = (pid) => {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-};
-
-// Gives the process 15 s to end by itself after its session closed, then kills it.
-async function endProcess(pid) {
-  const end = Date.now() + 15000;
-  while (running(pid) && Date.now() < end) await delay(100);
-  if (running(pid)) process.kill(pid, 'SIGKILL');
-}
 
 // The default browser for http and https addresses: records each address it is handed and
 // follows the issuer's redirect back to the program's loopback listener, like a browser whose
@@ -142,13 +112,8 @@ export async function startProgram({ serviceArgs = [], prepare, service: given }
     // Files saved under ~/Downloads.
     downloadsFolder: () => join(process.env.HOME, 'Downloads'),
 
-    // Ends the program for certain: a close that fails or stalls on a busy machine would leave
-    // it running, holding the test runner's output open so the run never ends.
     async stop() {
-      const programs = childProcesses(driver.child.pid);
-      await Promise.race([session.close().catch(() => undefined), delay(30000)]);
-      driver.child.kill();
-      await Promise.all(programs.map((pid) => endProcess(pid)));
+      await endSession(driver, session);
       if (!given) await service.close();
     },
   };
