@@ -254,7 +254,9 @@ TEST(ReplyServer, ABodyIsNeverRead) {
 
 TEST(ReplyServer, ConnectionsAreClosedWhenTheirTimeIsUp) {
   ReplyServerLimits limits;
-  limits.head_time = 300ms;
+  // Short enough that trickling could not fill the head in time, long enough that a busy
+  // machine sends the answered client's request before it is up.
+  limits.head_time = 2s;
   auto server = ReplyServer::start(kOrigin, limits);
   ASSERT_TRUE(server.ok()) << server.error();
   const int port = (*server)->port();
@@ -336,8 +338,10 @@ TEST(ReplyServer, AClientThatStopsReadingHoldsUpNobody) {
   const int port = (*server)->port();
   const std::size_t descriptors = open_descriptors();
 
+  // The answer is made before connecting: making 32 MiB can take longer than a head may.
+  const std::string large = path_of((*server)->offer(pattern(kLarge)));
   Client stopped(port, 4096);
-  ASSERT_TRUE(stopped.send_text(from_page(path_of((*server)->offer(pattern(kLarge))))));
+  ASSERT_TRUE(stopped.send_text(from_page(large)));
   ASSERT_TRUE(eventually([&] { return (*server)->waiting() == 0; }));
   const std::string small = pattern(16 * 1024);
   const Reply other = fetch_once(port, from_page(path_of((*server)->offer(small))));
@@ -357,9 +361,10 @@ TEST(ReplyServer, StopsWithConnectionsOpen) {
   const std::size_t descriptors = open_descriptors();
   auto server = ReplyServer::start(kOrigin);
   ASSERT_TRUE(server.ok()) << server.error();
+  const std::string large = path_of((*server)->offer(pattern(kLarge)));
   Client silent((*server)->port());
   Client stopped((*server)->port(), 4096);
-  ASSERT_TRUE(stopped.send_text(from_page(path_of((*server)->offer(pattern(kLarge))))));
+  ASSERT_TRUE(stopped.send_text(from_page(large)));
   // Listening socket, wake-up descriptor, two connections each side.
   ASSERT_TRUE(eventually([&] { return open_descriptors() == descriptors + 6; }));
   server->reset();
