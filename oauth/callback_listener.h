@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "oauth/oauth_error.h"
-#include "oauth/unique_fd.h"
 #include "platform/base/result.h"
+#include "platform/base/unique_fd.h"
 
 namespace quorvane {
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/base/text.h"
+#include "platform/base/unique_fd.h"
 
 namespace quorvane::desktop {
 
@@ -37,29 +38,6 @@ constexpr int kAcceptsPerTurn = 64;
 // sending is cut off rather than read.
 constexpr std::size_t kDiscardAfterAnswer = 64 * 1024;
 
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~Descriptor() { reset(); }
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 enum class Stage {
   head,     // reading the request head
   answer,   // writing the answer
@@ -67,7 +45,7 @@ enum class Stage {
 };
 
 struct Connection {
-  Descriptor socket;
+  UniqueFd socket;
   Clock::time_point opened;
   Clock::time_point deadline;
   Stage stage = Stage::head;
@@ -151,8 +129,8 @@ std::string refusal(int status, std::string_view reason, std::string_view extra 
 }  // namespace
 
 struct ReplyServer::State {
-  Descriptor listener;
-  Descriptor wake;  // eventfd: an offer or the stop request wakes the loop
+  UniqueFd listener;
+  UniqueFd wake;  // eventfd: an offer or the stop request wakes the loop
   std::string origin;
   ReplyServerLimits limits;
   ReplyOffers offers;
@@ -227,7 +205,7 @@ struct ReplyServer::State {
         }
         return;  // EAGAIN, or an error of one dying connection: the next turn tries again
       }
-      Descriptor socket(fd);
+      UniqueFd socket(fd);
       if (connections.size() >= limits.max_connections && !make_room()) continue;  // closed
       Connection& connection = connections.emplace_back();
       connection.socket = std::move(socket);
@@ -372,8 +350,8 @@ Result<std::unique_ptr<ReplyServer>> ReplyServer::start(std::string page_origin,
                                                         ReplyServerLimits limits,
                                                         milliseconds keep_for) {
   auto state = std::make_unique<State>(std::move(page_origin), limits, keep_for);
-  state->listener = Descriptor(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  state->wake = Descriptor(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  state->listener = UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  state->wake = UniqueFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   if (state->listener.get() < 0 || state->wake.get() < 0) {
     return Failure{std::string("the reply server could not open a socket: ") +
                    std::strerror(errno)};

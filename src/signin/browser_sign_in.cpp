@@ -9,7 +9,7 @@
 
 #include "oauth/callback_listener.h"
 #include "oauth/proof_key.h"
-#include "oauth/unique_fd.h"
+#include "platform/base/unique_fd.h"
 #include "platform/encoding/form_encoding.h"
 #include "platform/opener/url_opener.h"
 #include "platform/url/url.h"
