@@ -6,6 +6,7 @@
 #include "oauth/proof_key.h"
 #include "platform/url/url.h"
 #include "src/signin/token_cache.h"
+#include "tests/support/break_lock.h"
 #include "tests/support/browser_fixture.h"
 #include "tests/support/eventually.h"
 
@@ -173,11 +174,7 @@ TEST_F(BrowserSignInTest, FailuresLeaveTheEarlierSignInAlone) {
        "Quorvane could not access the saved sign-in on this Mac."},
       {"broken credentials lock",
        [](auto& t) {
-         try {
-           auto held = t.state->credentials_lock.lock();
-           throw 1;
-         } catch (int) {
-         }
+         testing::break_by_unwinding([&] { return t.state->credentials_lock.lock(); });
        },
        "Saved sign-in could not be stored."},
   };

@@ -8,6 +8,7 @@
 
 #include "src/signin/token_cache.h"
 #include "src/signin/token_getter.h"
+#include "tests/support/break_lock.h"
 #include "tests/support/browser_fixture.h"
 #include "tests/support/eventually.h"
 #include "tests/support/loopback_http_server.h"
@@ -141,11 +142,7 @@ TEST_F(SignInCommandsTest, OnlyOneCommandAtATime) {
 }
 
 TEST_F(SignInCommandsTest, BrokenSignInLockRefusesEveryCommand) {
-  try {
-    auto held = state->sign_in_lock.lock();
-    throw 1;
-  } catch (int) {
-  }
+  testing::break_by_unwinding([&] { return state->sign_in_lock.lock(); });
   EXPECT_EQ(sign_in(*state).error(), "Sign-in could not be completed.");
   EXPECT_EQ(sign_in_browser(*state).error(), "Sign-in could not be completed.");
   EXPECT_EQ(switch_organization(*state).error(), "Sign-in could not be completed.");
@@ -251,20 +248,12 @@ TEST_F(SignInCommandsTest, SignOutThatCannotReachTheKeychainClearsNothing) {
        "Quorvane could not access the saved sign-in on this Mac.", 1},
       {"broken refresh lock",
        [](auto& t) {
-         try {
-           auto held = lock_token_refresh(*t.state->token_cache);
-           throw 1;
-         } catch (int) {
-         }
+         testing::break_by_unwinding([&] { return lock_token_refresh(*t.state->token_cache); });
        },
        "Quorvane could not access the saved sign-in on this Mac.", 0},
       {"broken credentials lock",
        [](auto& t) {
-         try {
-           auto held = t.state->credentials_lock.lock();
-           throw 1;
-         } catch (int) {
-         }
+         testing::break_by_unwinding([&] { return t.state->credentials_lock.lock(); });
        },
        "Saved sign-in could not be stored.", 0},
   };

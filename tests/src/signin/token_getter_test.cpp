@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "src/signin/token_cache.h"
+#include "tests/support/break_lock.h"
 #include "tests/support/eventually.h"
 #include "tests/support/signin_fixture.h"
 
@@ -170,11 +171,7 @@ TEST_F(TokenGetterTest, KeychainFaultsGiveTheKeychainSentence) {
 
 TEST_F(TokenGetterTest, BrokenRefreshLockGivesTheKeychainSentence) {
   save("at-saved", "rt-saved", -10);
-  try {
-    auto held = lock_token_refresh(*state->token_cache);
-    throw 1;
-  } catch (int) {
-  }
+  testing::break_by_unwinding([&] { return lock_token_refresh(*state->token_cache); });
   auto token = access_token(*state);
   ASSERT_FALSE(token.ok());
   EXPECT_EQ(token.error(), "Quorvane could not access the saved sign-in on this Mac.");
