@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: native tests under AddressSanitizer + UndefinedBehaviorSanitizer,
-# concurrency tests again under ThreadSanitizer, then the web interface's tests.
+# concurrency tests again under ThreadSanitizer, the answer soak on an uninstrumented program,
+# then the web interface's tests.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -38,6 +39,12 @@ if [ -n "$tsan_targets" ]; then
 fi
 export TSAN_OPTIONS="halt_on_error=1:suppressions=$here/tests/sanitizer/tsan.supp"
 (cd build/tsan && ctest --output-on-failure -j "$jobs" -L concurrency --no-tests=ignore)
+
+# The real program once more, optimised and without sanitizers: heap faults inside WebKit show
+# only under WebKit's own allocator, which an instrumented process does not use.
+cmake -S . -B build/release-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TEST_BUILD=ON >/dev/null
+cmake --build build/release-test -j "$jobs" --target quorvane
+(cd build/release-test && ctest --output-on-failure -L uninstrumented)
 
 if [ -f web/package.json ]; then
   (cd web && npm test --silent)

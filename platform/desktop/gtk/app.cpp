@@ -36,10 +36,6 @@ GtkApp::GtkApp(const AppContext& context, Rendering rendering)
   script_digest_ = sha256_source(script_);
 }
 
-GtkApp::~GtkApp() {
-  if (reply_context_) g_object_unref(reply_context_);
-}
-
 int GtkApp::run(RunEventHandler handler) {
   run_handler_ = std::move(handler);
   queue_.set_main_thread(std::this_thread::get_id());

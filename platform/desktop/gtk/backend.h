@@ -8,6 +8,7 @@
 #include <libayatana-appindicator/app-indicator.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -69,6 +70,19 @@ struct WindowRecord {
   std::shared_ptr<GtkWindowHandle> handle;
 };
 
+// One call from the page waiting for its answer, with what answering it needs. The JavaScript
+// value of an answer must be made in the JavaScriptCore context WebKit made the call's message
+// in, and only while WebKit still uses that context. WebKit serialises a reply with its own
+// context's string tables: the strings of a value from any other context (one of ours, or one
+// WebKit has let go) are entered there and later freed by their own context, leaving freed
+// memory in WebKit's tables. WebKit lets a context go after ten idle seconds.
+struct PendingCall {
+  WebKitScriptMessageReply* reply = nullptr;  // one reference each, given up by the answer
+  JSCContext* message_context = nullptr;
+  std::chrono::steady_clock::time_point arrived;
+  std::string window_label;
+};
+
 struct TrayRecord {
   AppIndicator* indicator = nullptr;
   GtkWidget* menu = nullptr;
@@ -83,7 +97,6 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
  public:
   // The toolkit must have started (gtk_init_check) before.
   GtkApp(const AppContext& context, Rendering rendering);
-  ~GtkApp() override;
 
   // --- Application (through the runner) ---
   void set_command_handler(CommandHandler handler) {
@@ -178,7 +191,7 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
                           const std::string& payload_json);
   void on_script_message(WindowRecord& record, JSCValue* value, WebKitScriptMessageReply* reply);
   // answers.cpp (on the main thread)
-  void answer(WebKitScriptMessageReply* reply, CommandAnswer answer);
+  void answer(const PendingCall& call, CommandAnswer answer);
   Result<std::string> offer_bytes(std::string bytes);
   // status_icons.cpp
   bool remove_tray_now(const std::string& id);
@@ -199,7 +212,6 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
   RunEventHandler run_handler_;
   GtkApplication* gtk_app_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
-  JSCContext* reply_context_ = nullptr;
   std::unique_ptr<ReplyServer> reply_server_;  // started by the first large answer
   bool automation_ = false;
   bool activated_once_ = false;

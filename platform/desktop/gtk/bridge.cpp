@@ -68,17 +68,19 @@ void GtkApp::on_script_message(WindowRecord& record, JSCValue* value,
     call = nlohmann::json::parse(text, text + std::strlen(text), nullptr, false);
     g_free(text);
   }
-  webkit_script_message_reply_ref(reply);
+  PendingCall pending{webkit_script_message_reply_ref(reply),
+                      JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))),
+                      std::chrono::steady_clock::now(), record.label};
   std::weak_ptr<GtkApp> weak = weak_from_this();
-  CommandResponder responder([weak, reply](CommandAnswer answer) {
+  CommandResponder responder([weak, pending](CommandAnswer answer) {
     auto app = weak.lock();
     if (!app) return;  // the loop has ended; the page is gone with it
     if (app->queue_.on_main_thread()) {
-      app->answer(reply, std::move(answer));
+      app->answer(pending, std::move(answer));
       return;
     }
-    app->queue_.post([weak, reply, answer = std::move(answer)]() mutable {
-      if (auto app = weak.lock()) app->answer(reply, std::move(answer));
+    app->queue_.post([weak, pending, answer = std::move(answer)]() mutable {
+      if (auto app = weak.lock()) app->answer(pending, std::move(answer));
     });
   });
   if (call.is_discarded()) {

@@ -106,7 +106,8 @@ export async function runInPage(session, body, ...args) {
   return result.value;
 }
 
-function childProcesses(pid) {
+// The processes `pid` started (the program, for a driver).
+export function childProcesses(pid) {
   try {
     return execFileSync('ps', ['-o', 'pid=', '--ppid', String(pid)], { encoding: 'utf8' })
       .split('\n')
