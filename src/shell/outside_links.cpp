@@ -1,6 +1,7 @@
 #include "src/shell/outside_links.h"
 
 #include "platform/base/text.h"
+#include "platform/url/local_host.h"
 #include "platform/url/url.h"
 #include "src/shell/app_state.h"
 
@@ -12,13 +13,9 @@ Status open_external(std::string_view url, UrlOpener& opener) {
   if (!parsed) return Failure{kLinkNotOpened};
   if (parsed->scheme() != "http" && parsed->scheme() != "https") return Failure{kLinkNotOpened};
   if (!parsed->username().empty() || !parsed->password().empty()) return Failure{kLinkNotOpened};
-  // The parser has already written every spelling of these hosts (127.1, 0x7f.0.0.1, [::0:1])
-  // in one form.
-  const std::string_view host = parsed->host();
-  if (host.empty() || host == "localhost" || host == "127.0.0.1" || host == "0.0.0.0" ||
-      host == "[::1]") {
-    return Failure{kLinkNotOpened};
-  }
+  // Any address of this machine, not only the usual spellings: a local service opened in the
+  // browser would get the user's trust in our link.
+  if (parsed->host().empty() || names_this_machine(*parsed)) return Failure{kLinkNotOpened};
   if (!opener.open_url(parsed->href())) return Failure{kLinkNotOpened};
   return {};
 }

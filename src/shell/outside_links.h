@@ -10,8 +10,8 @@ namespace quorvane {
 
 inline constexpr const char* kLinkNotOpened = "The link could not be opened.";
 
-// Opens an outside http or https address (no credentials, not a loopback host) in the default
-// browser, handing over the parsed address's serialisation.
+// Opens an outside http or https address (no credentials, no host of this machine) in the
+// default browser, handing over the parsed address's serialisation.
 Status open_external(std::string_view url, UrlOpener& opener);
 
 // The open_external command: argument "url"; answers null. Opens through the state's opener.
