@@ -39,7 +39,7 @@ std::string automation_reply_bytes(std::size_t size) {
 }
 
 void add_automation_commands(CommandBridge& bridge, std::weak_ptr<AppHandle> app,
-                             std::function<int()> print_requests) {
+                             std::function<AutomationCounts()> counts) {
   bridge.add_extra_command(std::string(kEmit), [app](CommandCall call) {
     auto event = call.read_text("event");
     if (!event.ok()) return call.reject(event.error());
@@ -51,10 +51,12 @@ void add_automation_commands(CommandBridge& bridge, std::weak_ptr<AppHandle> app
       status.ok() ? responder.resolve(nullptr) : responder.reject(status.error());
     }).detach();
   });
-  bridge.add_extra_command("automation|print_requests",
-                           [print_requests = std::move(print_requests)](CommandCall call) {
-                             call.resolve(print_requests ? print_requests() : 0);
-                           });
+  bridge.add_extra_command("automation|print_requests", [counts](CommandCall call) {
+    call.resolve(counts ? counts().print_requests : 0);
+  });
+  bridge.add_extra_command("automation|downloads_refused", [counts](CommandCall call) {
+    call.resolve(counts ? counts().downloads_refused : 0);
+  });
   bridge.add_extra_command("automation|noop", [](CommandCall call) { call.resolve(nullptr); });
   bridge.add_extra_command(std::string(kReplyBytes), [](CommandCall call) {
     auto size = read_size(call.args());

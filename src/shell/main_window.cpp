@@ -5,7 +5,7 @@
 
 namespace quorvane {
 
-bool is_app_origin(std::string_view address) {
+bool is_app_origin(std::string_view address, std::string_view development_origin) {
   auto url = parse_url(address);
   if (!url) return false;
   if (!url->username().empty() || !url->password().empty()) return false;
@@ -13,8 +13,8 @@ bool is_app_origin(std::string_view address) {
   if (scheme == desktop::kInterfaceScheme || scheme == desktop::kAssetScheme) return true;
   if (scheme != "http" && scheme != "https") return false;
   auto host = url->host();
-  return host == desktop::kInterfaceLocalHost || host == desktop::kAssetLocalHost ||
-         host == "127.0.0.1" || host == "localhost";
+  if (host == desktop::kInterfaceLocalHost || host == desktop::kAssetLocalHost) return true;
+  return !development_origin.empty() && url->origin() == development_origin;
 }
 
 bool allow_navigation(const std::string& address) {

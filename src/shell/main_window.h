@@ -12,11 +12,15 @@ namespace quorvane {
 inline constexpr const char* kMainWindowLabel = "main";
 
 // Whether an address may be shown in the main window: the application's own schemes (any host
-// and path), or http/https on the application's local host names, "127.0.0.1" or "localhost"
-// (port and path play no part). Unparsable addresses and any user name or password are refused.
-bool is_app_origin(std::string_view address);
+// and path), or http/https on the application's local host names (port and path play no part).
+// A development run, whose pages come from its development address instead of the embedded
+// ones, also names that address's origin ("http://127.0.0.1:1420"): exactly that origin is
+// allowed besides. No other loopback page is ever shown: any local process could serve it.
+// Unparsable addresses and any user name or password are refused.
+bool is_app_origin(std::string_view address, std::string_view development_origin = {});
 
-// The main window's navigation filter.
+// The main window's navigation filter. The program always shows its embedded pages: it makes no
+// development run, so no development origin is allowed.
 bool allow_navigation(const std::string& address);
 
 // The main window's settings: label "main", the embedded index page, "Quorvane", 1280 by 800,

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/desktop/application.h"
+#include "platform/desktop/automation_commands.h"
 #include "platform/desktop/command_bridge.h"
 #include "platform/desktop/main_thread_queue.h"
 #include "platform/desktop/rendering_settings.h"
@@ -157,8 +158,10 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
   }
   CommandBridge& bridge() { return bridge_; }
 
-  void count_print_request() { ++print_requests_; }
-  int print_requests() const { return print_requests_; }
+  // Test builds only: what the tests read through the automation commands.
+  void count_print_request() { ++counts_.print_requests; }
+  void count_refused_download() { ++counts_.downloads_refused; }
+  AutomationCounts automation_counts() const { return counts_; }
 
  private:
   void wake_main() {
@@ -217,7 +220,7 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
   bool activated_once_ = false;
   bool quitting_ = false;
   int exit_code_ = 0;
-  int print_requests_ = 0;  // main thread; counted in test builds only
+  AutomationCounts counts_;  // main thread; counted in test builds only
   std::map<std::string, WindowRecord> windows_;
   std::map<std::string, TrayRecord> trays_;
 };

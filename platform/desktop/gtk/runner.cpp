@@ -54,7 +54,7 @@ Result<std::unique_ptr<Application>> build_application(const AppContext& context
   std::weak_ptr<gtk::GtkApp> weak = app;
   add_automation_commands(app->bridge(), weak, [weak] {
     auto alive = weak.lock();
-    return alive ? alive->print_requests() : 0;
+    return alive ? alive->automation_counts() : AutomationCounts{};
   });
 #endif
   return std::unique_ptr<Application>(std::make_unique<GtkApplicationRunner>(app));

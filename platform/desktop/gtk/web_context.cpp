@@ -38,7 +38,7 @@ WebKitWebContext* GtkApp::web_context() {
   // Files are written only by save_download: a download the web view starts by itself (an
   // attachment, a link with "download") is cancelled before it has a destination.
   g_signal_connect(web_context_, "download-started",
-                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer data) {
                      g_signal_connect(download, "decide-destination",
                                       G_CALLBACK(+[](WebKitDownload* download, gchar*, gpointer) {
                                         webkit_download_cancel(download);
@@ -46,8 +46,13 @@ WebKitWebContext* GtkApp::web_context() {
                                       }),
                                       nullptr);
                      webkit_download_cancel(download);
+#ifdef QUORVANE_TEST_BUILD
+                     static_cast<GtkApp*>(data)->count_refused_download();
+#else
+                     (void)data;
+#endif
                    }),
-                   nullptr);
+                   this);
   if (automation_) {
     webkit_web_context_set_automation_allowed(web_context_, TRUE);
     g_signal_connect(

@@ -96,7 +96,7 @@ Result<std::shared_ptr<Window>> GtkApp::create_window(const WindowOptions& optio
   record.handle = std::make_shared<GtkWindowHandle>(weak_from_this(), options.label);
 
   record.content = webkit_user_content_manager_new();
-  // Only our own pages get the bridge (and its key); a loopback page the filter lets through
+  // Only our own pages get the bridge (and its key); a development page the filter lets through
   // gets nothing to call.
   const std::string own_pages = interface_address("/*");
   const gchar* const allow_list[] = {own_pages.c_str(), nullptr};

@@ -16,7 +16,6 @@ let loopback;
 let loopbackUrl;
 let loopbackBase;
 const loopbackRequests = [];
-let attachmentClosed;
 let programPid;
 let listenersAtStart;
 
@@ -24,18 +23,6 @@ before(async () => {
   assert.ok(program, 'QUORVANE_PROGRAM must name the program to drive');
   loopback = createServer((request, response) => {
     loopbackRequests.push(`${request.method} ${request.url}`);
-    if (request.url === '/attachment') {
-      // Over a file that already exists in the places a web view saves to.
-      response.writeHead(200, {
-        'content-type': 'application/octet-stream',
-        'content-disposition': 'attachment; filename="existing.txt"',
-      });
-      // More than WebKit sniffs before it decides what the response is.
-      response.write('replaced by the page\n'.repeat(400));
-      // Left open: the program has to end it. A closed connection is the sign it did.
-      response.on('close', () => attachmentClosed?.());
-      return;
-    }
     response.writeHead(200, { 'content-type': 'text/html' });
     response.end('<!doctype html><title>loopback</title><p>outside page</p>');
   });
@@ -264,9 +251,18 @@ test('a download the page starts is cancelled: no file is written or replaced', 
   for (const folder of folders) writeFileSync(join(folder, 'existing.txt'), 'original\n');
   const listing = () => folders.map((folder) => readdirSync(folder).sort().join(','));
   const before = listing();
-  const closed = new Promise((resolve) => { attachmentClosed = resolve; });
-  await session.execute('location.href = arguments[0]', `${loopbackBase}/attachment`);
-  await within(closed, 30000, 'the download was not ended');
+  const refused = () => inPage(`return await window.__QUORVANE__.invoke('automation|downloads_refused');`);
+  const refusedBefore = await refused();
+  // A link with "download" on the page's own origin: the one kind of download the window may
+  // begin, since it never navigates anywhere else.
+  await session.execute(`
+    const link = document.createElement('a');
+    link.href = 'quorvane://localhost/index.html';
+    link.download = 'existing.txt';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();`);
+  await waitFor(async () => (await refused()) === refusedBefore + 1);
   // A saved download would appear within moments of the transfer's end: watch for a while.
   for (let i = 0; i < 20; i++) {
     assert.deepEqual(listing(), before);
@@ -325,24 +321,25 @@ test('window.open and navigation to an outside address are refused', async () =>
   assert.match(await session.url(), /^quorvane:\/\/localhost\//);
 });
 
-test('a page on a loopback http origin cannot call a command', async () => {
-  await session.navigate(loopbackUrl);
-  assert.equal(await session.url(), loopbackUrl);
-  const result = await inPage(`
-    const bridge = window.__QUORVANE__;
-    const direct = window.webkit?.messageHandlers?.quorvane;
-    const viaBridge = bridge ? await bridge.invoke('desktop_config').then(() => 'answered', (e) => e) : 'no bridge';
-    const viaHandler = direct
-      ? await direct.postMessage({ key: 'guess', cmd: 'desktop_config', args: {} }).then(() => 'answered', (e) => String(e.message ?? e))
-      : 'no handler';
-    return { viaBridge, viaHandler };
-  `);
-  // The bridge script is not even injected there.
-  assert.equal(result.viaBridge, 'no bridge');
-  assert.notEqual(result.viaHandler, 'answered');
-  await session.execute("location.href = 'quorvane://localhost/'");
-  await waitFor(async () => (await session.url()).startsWith('quorvane://'));
-  await waitFor(() => session.execute('return document.readyState === "complete"'));
+test('the window never shows a loopback page, whoever asks for it', async () => {
+  const asked = () => loopbackRequests.filter((r) => r.endsWith(' /page')).length;
+  await session.navigate(loopbackUrl).catch(() => {});
+  await inPage(`
+    location.href = args[0];
+    await new Promise((r) => setTimeout(r, 500));
+    const link = document.createElement('a');
+    link.href = args[0];
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    await new Promise((r) => setTimeout(r, 500));
+  `, loopbackUrl).catch(() => {});
+  for (let i = 0; i < 10; i++) {
+    assert.match(await session.url(), /^quorvane:\/\/localhost\//);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  assert.equal(asked(), 0, JSON.stringify(loopbackRequests));
+  // The page and its bridge are still the program's own.
   const back = await inPage(`return await window.__QUORVANE__.invoke('event|listen', { event: 'x', handler: 99 });`);
   assert.equal(back, 99);
 });

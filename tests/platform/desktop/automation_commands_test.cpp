@@ -24,7 +24,9 @@ struct AnswerBox {
 class AutomationCommands : public ::testing::Test {
  protected:
   AutomationCommands() : bridge_("k3y", {}, [](auto&, auto&, auto&) {}) {
-    add_automation_commands(bridge_, app_, [this] { return print_requests_.load(); });
+    add_automation_commands(bridge_, app_, [this] {
+      return AutomationCounts{print_requests_.load(), downloads_refused_.load()};
+    });
   }
 
   CommandAnswer call(const std::string& command, nlohmann::json args,
@@ -47,6 +49,7 @@ class AutomationCommands : public ::testing::Test {
 
   std::shared_ptr<FakeAppHandle> app_ = std::make_shared<FakeAppHandle>();
   std::atomic<int> print_requests_{0};
+  std::atomic<int> downloads_refused_{0};
   CommandBridge bridge_;
 };
 
@@ -114,10 +117,13 @@ TEST_F(AutomationCommands, UnreadableArgumentsAreRejectedWithTheArgumentError) {
   EXPECT_TRUE(app_->events().empty());
 }
 
-TEST_F(AutomationCommands, PrintRequestsReportsTheCountAtTheTimeOfTheCall) {
+TEST_F(AutomationCommands, CountsAreReportedAsTheyStandAtTheTimeOfTheCall) {
   EXPECT_EQ(call("automation|print_requests", nullptr).payload, "0");
+  EXPECT_EQ(call("automation|downloads_refused", nullptr).payload, "0");
   print_requests_ = 3;
+  downloads_refused_ = 2;
   EXPECT_EQ(call("automation|print_requests", nullptr).payload, "3");
+  EXPECT_EQ(call("automation|downloads_refused", nullptr).payload, "2");
   EXPECT_EQ(call("automation|noop", nullptr).payload, "null");
 }
 

@@ -23,21 +23,21 @@ TEST(IsAppOrigin, Addresses) {
       {"https://quorvane.localhost/index.html", true},
       {"http://quorvane-asset.localhost/x.png", true},
       {"https://QUORVANE.localhost:8443/x", true},
-      // Loopback names; port, path, query and fragment play no part.
-      {"https://localhost:8443/some/path?q=1#f", true},
-      {"http://127.0.0.1:1420/", true},
-      {"http://127.0.0.1/", true},
-      {"http://LOCALHOST/", true},
-      {"http://0x7f.0.0.1/", true},  // the parser normalises to 127.0.0.1
       // A user name or a password is refused, even on allowed hosts and schemes.
-      {"https://user@localhost:8443/some/path", false},
-      {"http://:secret@127.0.0.1/", false},
+      {"http://user@quorvane.localhost/", false},
       {"quorvane://user@localhost/", false},
-      // Everything else.
+      // Loopback pages are any local process's: whatever serves them would replace the
+      // interface, so without a development run none is shown, on any port.
+      {"https://localhost:8443/some/path?q=1#f", false},
+      {"http://127.0.0.1:1420/", false},
+      {"http://127.0.0.1/", false},
+      {"http://LOCALHOST/", false},
+      {"http://0x7f.0.0.1/", false},
       {"http://[::1]/", false},
       {"http://[::1]:1420/", false},
       {"http://0.0.0.0/", false},
       {"http://127.0.0.2/", false},
+      // Everything else.
       {"http://example.com/", false},
       {"https://quorvane.localhost.example.com/", false},
       {"https://localhost.example/", false},
@@ -56,6 +56,32 @@ TEST(IsAppOrigin, Addresses) {
   for (const auto& c : cases) {
     EXPECT_EQ(is_app_origin(c.address), c.allowed) << c.address;
     EXPECT_EQ(allow_navigation(c.address), c.allowed) << c.address;
+  }
+}
+
+// A development run shows the pages of its development address: that one origin, and no other
+// loopback page.
+TEST(IsAppOrigin, ADevelopmentRunAddsOnlyItsOwnOrigin) {
+  const std::string development = "http://127.0.0.1:1420";
+  struct Case {
+    const char* address;
+    bool allowed;
+  } cases[] = {
+      {"http://127.0.0.1:1420/", true},
+      {"http://127.0.0.1:1420/changes/1?x=1#y", true},
+      {"quorvane://localhost/", true},
+      {"http://quorvane.localhost/", true},
+      {"http://127.0.0.1:1421/", false},
+      {"http://127.0.0.1/", false},
+      {"https://127.0.0.1:1420/", false},
+      {"http://localhost:1420/", false},
+      {"http://[::1]:1420/", false},
+      {"http://user@127.0.0.1:1420/", false},
+      {"http://:secret@127.0.0.1:1420/", false},
+      {"ws://127.0.0.1:1420/", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_app_origin(c.address, development), c.allowed) << c.address;
   }
 }
 
