@@ -1,12 +1,12 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "oauth/oauth_error.h"
+#include "platform/base/loopback_listener.h"
 #include "platform/base/result.h"
 #include "platform/base/unique_fd.h"
 
@@ -14,18 +14,12 @@ namespace quorvane {
 
 inline constexpr std::chrono::seconds kCallbackTimeout{180};
 
-struct LoopbackListener {
-  UniqueFd socket;  // IPv4 TCP, bound to 127.0.0.1, listening
-  std::uint16_t port = 0;
-};
-
-// A listening socket on 127.0.0.1 and a port the system chose; listener_failed otherwise.
-Result<LoopbackListener, OAuthError> open_loopback_listener();
-
 // Serves the loopback redirect until one callback arrives or `timeout` passes. Takes the
-// listening socket and closes it on every path. Only 127.0.0.1 may connect; each connection gets
-// at most 8192 bytes and 2 seconds of silence per read. `timeout` bounds the whole wait, however
-// slowly a connection sends.
+// listening socket (from open_loopback_listener) and closes it on every path. Only 127.0.0.1 may
+// connect. Connections are read side by side, each with at most 8192 bytes, 2 seconds of silence
+// and 10 seconds in all for its request head, so no client, however slow or many, keeps the
+// browser's callback waiting; the first complete callback ends the wait. `timeout` bounds the
+// whole wait.
 Result<std::string, OAuthError> wait_for_callback(UniqueFd listening_socket,
                                                   std::string expected_state,
                                                   std::chrono::milliseconds timeout);

@@ -1,7 +1,5 @@
 #include "platform/desktop/reply_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -19,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/loopback_listener.h"
 #include "platform/base/text.h"
 #include "platform/base/unique_fd.h"
 
@@ -350,25 +349,15 @@ Result<std::unique_ptr<ReplyServer>> ReplyServer::start(std::string page_origin,
                                                         ReplyServerLimits limits,
                                                         milliseconds keep_for) {
   auto state = std::make_unique<State>(std::move(page_origin), limits, keep_for);
-  state->listener = UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  auto listener = open_loopback_listener();
+  if (!listener) return Failure{listener.error()};
+  state->listener = std::move(listener->socket);
+  state->port = listener->port;
   state->wake = UniqueFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-  if (state->listener.get() < 0 || state->wake.get() < 0) {
-    return Failure{std::string("the reply server could not open a socket: ") +
+  if (!state->wake.valid()) {
+    return Failure{std::string("the reply server could not make its wake-up: ") +
                    std::strerror(errno)};
   }
-  // Loopback only, on a port the system picks.
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  if (::bind(state->listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(state->listener.get(), SOMAXCONN) != 0 ||
-      ::getsockname(state->listener.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    return Failure{std::string("the reply server could not listen on 127.0.0.1: ") +
-                   std::strerror(errno)};
-  }
-  state->port = ntohs(address.sin_port);
   state->address_prefix = "http://127.0.0.1:" + std::to_string(state->port);
   State* running = state.get();
   state->thread = std::thread([running] { running->run(); });

@@ -9,6 +9,7 @@
 
 #include "oauth/callback_listener.h"
 #include "oauth/proof_key.h"
+#include "platform/base/loopback_listener.h"
 #include "platform/base/unique_fd.h"
 #include "platform/encoding/form_encoding.h"
 #include "platform/opener/url_opener.h"
@@ -134,7 +135,7 @@ Result<StoredCredentials, SignInError> exchange_authorization_code(
 
 Result<void, std::string> browser_sign_in(AppState& state, const OAuthConfig& config) {
   auto listener = open_loopback_listener();
-  if (!listener) return fail(listener.error());
+  if (!listener) return fail(SignInError::listener_failed);
   const std::uint16_t port = listener->port;
   const std::string redirect_uri = "http://127.0.0.1:" + std::to_string(port) + "/callback";
 

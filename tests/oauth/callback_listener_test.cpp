@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -219,6 +220,55 @@ TEST(CallbackListener, TrickleOfBytesDoesNotHoldTheWaitPastItsDeadline) {
   auto result = running.result.get();
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), OAuthError::timed_out);
+}
+
+// Connections are read side by side: clients that trickle their heads or say nothing, however
+// many, do not keep the browser's callback from being read at once.
+TEST(CallbackListener, SlowConnectionsDoNotHoldUpTheCallback) {
+  auto running = start(170s);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> tricklers;
+  for (int i = 0; i < 4; ++i) {
+    tricklers.emplace_back([&] {
+      Client slow(running.port);
+      const std::string request = callback("code=late&state=" + kState);
+      for (char byte : request) {
+        if (!slow.try_send(std::string(1, byte))) return;
+        for (int slice = 0; slice < 15 && !stop; ++slice) std::this_thread::sleep_for(100ms);
+        if (stop) return;
+      }
+    });
+  }
+  std::vector<std::unique_ptr<Client>> silent;
+  for (int i = 0; i < 40; ++i) silent.push_back(std::make_unique<Client>(running.port));
+  std::this_thread::sleep_for(300ms);  // the slow ones are in before the browser comes
+
+  Client browser(running.port);
+  browser.send(callback("code=the-real-one&state=" + kState));
+  // Far below both the trickle's minutes and the wait's own deadline.
+  auto status = running.result.wait_for(60s);
+  stop = true;
+  for (auto& trickler : tricklers) trickler.join();
+  ASSERT_EQ(status, std::future_status::ready);
+  EXPECT_EQ(browser.read_all(), callback_page());
+  auto result = running.result.get();
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(*result, "the-real-one");
+}
+
+// Side by side, the first complete callback decides, as it did one at a time: a wrong state
+// ends the wait even while the right callback is still arriving.
+TEST(CallbackListener, TheFirstCompleteCallbackDecides) {
+  auto running = start();
+  Client arriving(running.port);
+  const std::string right = callback("code=right&state=" + kState);
+  arriving.send(right.substr(0, 20));
+  Client wrong(running.port);
+  wrong.send(callback("code=x&state=" + kState + "z"));
+  EXPECT_EQ(wrong.read_all(), callback_page());
+  auto result = running.result.get();
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), OAuthError::state_mismatch);
 }
 
 TEST(CallbackListener, EachListenerGetsItsOwnPort) {

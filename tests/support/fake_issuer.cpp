@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "oauth/callback_listener.h"
+#include "platform/base/loopback_listener.h"
 
 namespace quorvane::testing {
 
