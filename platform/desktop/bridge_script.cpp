@@ -27,9 +27,15 @@ constexpr std::string_view kScript = R"JS((function () {
     if (error && typeof error.message === "string") return error.message;
     return String(error);
   }
+  function fetchBytes(address) {
+    return fetchOnce(address, { cache: "no-store", credentials: "omit",
+                                referrerPolicy: "no-referrer" });
+  }
   function withBytes(reply) {
-    return fetchOnce(reply[2], { cache: "no-store", credentials: "omit",
-                                 referrerPolicy: "no-referrer" })
+    // A connection the reply server closed unread (a local process flooding it) is tried once
+    // more; the bytes are still waiting for it.
+    return fetchBytes(reply[2])
+      .catch(function () { return fetchBytes(reply[2]); })
       .then(function (response) {
         if (!response.ok) throw unreadable;
         return response.arrayBuffer();

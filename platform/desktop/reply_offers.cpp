@@ -17,7 +17,13 @@ std::string ReplyOffers::offer(std::string bytes, Clock::time_point now) {
   std::string path = std::string(kReplyPathPrefix) + offer.token;
   std::lock_guard lock(mutex_);
   drop_expired_locked(now);
+  bytes_ += offer.bytes->size();
   offers_.push_back(std::move(offer));
+  // The newest offer always stays: it is the one its page is about to fetch.
+  while (bytes_ > max_bytes_ && offers_.size() > 1) {
+    bytes_ -= offers_.front().bytes->size();
+    offers_.erase(offers_.begin());
+  }
   return path;
 }
 
@@ -31,6 +37,7 @@ std::unique_ptr<std::string> ReplyOffers::take(std::string_view path, Clock::tim
     if (!constant_time_equal(it->token, token)) continue;
     auto bytes = std::move(it->bytes);
     offers_.erase(it);
+    bytes_ -= bytes->size();
     return bytes;
   }
   return nullptr;
@@ -54,8 +61,17 @@ std::size_t ReplyOffers::waiting() const {
   return offers_.size();
 }
 
+std::size_t ReplyOffers::waiting_bytes() const {
+  std::lock_guard lock(mutex_);
+  return bytes_;
+}
+
 void ReplyOffers::drop_expired_locked(Clock::time_point now) {
-  std::erase_if(offers_, [now](const Offer& offer) { return offer.expires <= now; });
+  std::erase_if(offers_, [this, now](const Offer& offer) {
+    if (offer.expires > now) return false;
+    bytes_ -= offer.bytes->size();
+    return true;
+  });
 }
 
 }  // namespace quorvane::desktop

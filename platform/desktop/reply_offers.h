@@ -14,15 +14,20 @@ namespace quorvane::desktop {
 // Large answers waiting for the page to fetch them as bytes. A JSON text through the script
 // channel costs the page a string conversion, a parse and a base64 decode; a fetch moves raw
 // bytes several times faster. Each offer has an unguessable path, is served once, and is dropped
-// unfetched after `keep_for`.
+// unfetched after `keep_for`. Together the waiting offers hold at most `max_bytes`: beyond it
+// the oldest are dropped, since a page fetches its bytes as soon as it has the answer and an
+// offer left waiting is one whose fetch failed.
 //
 // Thread-safe: the main thread offers, the reply server's thread takes and drops.
 class ReplyOffers {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit ReplyOffers(std::chrono::milliseconds keep_for = std::chrono::seconds(60))
-      : keep_for_(keep_for) {}
+  static constexpr std::size_t kDefaultMaxBytes = std::size_t{256} << 20;
+
+  explicit ReplyOffers(std::chrono::milliseconds keep_for = std::chrono::seconds(60),
+                       std::size_t max_bytes = kDefaultMaxBytes)
+      : keep_for_(keep_for), max_bytes_(max_bytes) {}
 
   // Keeps `bytes` for one fetch and gives the path (under kReplyPathPrefix) that serves them.
   std::string offer(std::string bytes, Clock::time_point now = Clock::now());
@@ -38,6 +43,8 @@ class ReplyOffers {
   std::optional<Clock::time_point> next_expiry() const;
 
   std::size_t waiting() const;
+  // Bytes held by the waiting offers.
+  std::size_t waiting_bytes() const;
   std::chrono::milliseconds keep_for() const { return keep_for_; }
 
  private:
@@ -49,8 +56,10 @@ class ReplyOffers {
   void drop_expired_locked(Clock::time_point now);
 
   const std::chrono::milliseconds keep_for_;
+  const std::size_t max_bytes_;
   mutable std::mutex mutex_;
-  std::vector<Offer> offers_;
+  std::vector<Offer> offers_;  // oldest first
+  std::size_t bytes_ = 0;
 };
 
 // Paths that serve offered answers.

@@ -1,5 +1,7 @@
 #include "platform/desktop/reply_server.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <optional>
@@ -48,7 +51,8 @@ struct Connection {
   Clock::time_point opened;
   Clock::time_point deadline;
   Stage stage = Stage::head;
-  std::string request;  // the head read so far, never more than the head limit
+  bool had_its_turn = false;  // polled at least once since it was accepted
+  std::string request;        // the head read so far, never more than the head limit
   std::string response_head;
   std::unique_ptr<std::string> body;
   std::size_t sent = 0;  // of response_head, then body
@@ -140,9 +144,12 @@ struct ReplyServer::State {
 
   std::list<Connection> connections;
   Clock::time_point accept_paused_until{};
+  std::optional<Clock::time_point> failing_since_;
 
   State(std::string page_origin, ReplyServerLimits limits, milliseconds keep_for)
-      : origin(std::move(page_origin)), limits(limits), offers(keep_for) {}
+      : origin(std::move(page_origin)),
+        limits(limits),
+        offers(keep_for, limits.max_offered_bytes) {}
 
   void wake_up() const {
     const std::uint64_t one = 1;
@@ -162,7 +169,11 @@ struct ReplyServer::State {
         const short events = connection.stage == Stage::answer ? POLLOUT : POLLIN;
         watched.push_back({connection.socket.get(), events, 0});
       }
-      if (::poll(watched.data(), watched.size(), wait_ms(now)) < 0 && errno != EINTR) return;
+      if (::poll(watched.data(), watched.size(), wait_ms(now)) < 0) {
+        if (errno != EINTR) pause_after_poll_failure(errno);
+        continue;
+      }
+      failing_since_.reset();
       if (watched[0].revents & POLLIN) {
         std::uint64_t count;
         (void)!::read(wake.get(), &count, sizeof count);
@@ -170,6 +181,7 @@ struct ReplyServer::State {
       // Connections first, so the ones accepted below are not matched with stale poll slots.
       std::size_t slot = 2;
       for (auto it = connections.begin(); it != connections.end(); ++slot) {
+        it->had_its_turn = true;
         const bool keep = watched[slot].revents == 0 || step(*it, watched[slot].revents);
         it = keep ? std::next(it) : connections.erase(it);
       }
@@ -204,27 +216,52 @@ struct ReplyServer::State {
         }
         return;  // EAGAIN, or an error of one dying connection: the next turn tries again
       }
-      UniqueFd socket(fd);
-      if (connections.size() >= limits.max_connections && !make_room()) continue;  // closed
-      Connection& connection = connections.emplace_back();
-      connection.socket = std::move(socket);
-      connection.opened = now;
-      connection.deadline = now + limits.head_time;
+      Connection newcomer;
+      newcomer.socket = UniqueFd(fd);
+      newcomer.opened = now;
+      newcomer.deadline = now + limits.head_time;
+      // The page sends its request as it connects; under a flood of connections it has arrived
+      // by the time its turn to be accepted comes, and it is read before anything can push it
+      // out.
+      const Head head = receive_head(newcomer);
+      if (head == Head::gone) continue;
+      // Room is made before the request is answered: a refused newcomer leaves its offer waiting.
+      if (connections.size() >= limits.max_connections && !make_room(head == Head::complete)) {
+        continue;  // closed without an answer
+      }
+      if (head == Head::complete) {
+        answer(newcomer);
+        if (!write_answer(newcomer)) continue;
+      }
+      connections.push_back(std::move(newcomer));
     }
   }
 
   // At the cap, the longest-open connection that is not being answered makes way: otherwise a
-  // local process holding the cap's worth of silent connections would keep the page out.
-  // Connections being answered keep their place; when all are, the newcomer is closed.
-  bool make_room() {
+  // local process holding the cap's worth of silent connections would keep the page out. One
+  // accepted since the last poll may not have its request in yet: only a newcomer whose request
+  // is complete pushes it out; a silent newcomer is refused instead. Connections being answered
+  // keep their place; when all are, the newcomer is closed.
+  bool make_room(bool for_an_answer) {
     auto oldest = connections.end();
     for (auto it = connections.begin(); it != connections.end(); ++it) {
-      if (it->stage == Stage::answer) continue;
+      if (it->stage == Stage::answer || (!it->had_its_turn && !for_an_answer)) continue;
       if (oldest == connections.end() || it->opened < oldest->opened) oldest = it;
     }
     if (oldest == connections.end()) return false;
     connections.erase(oldest);
     return true;
+  }
+
+  // poll() fails only for want of memory or a wrong argument. The loop goes on after a pause
+  // rather than ending and leaving every later offer unserved; the first failure of a run is
+  // reported.
+  void pause_after_poll_failure(int error) {
+    if (!failing_since_) {
+      std::fprintf(stderr, "Quorvane reply server: waiting failed: %s\n", std::strerror(error));
+      failing_since_ = Clock::now();
+    }
+    std::this_thread::sleep_for(kAcceptPause);
   }
 
   // Moves one connection on after poll() reported `events`; false once it is to be closed.
@@ -240,33 +277,54 @@ struct ReplyServer::State {
     return false;
   }
 
-  bool read_head(Connection& connection) {
+  enum class Head { incomplete, complete, gone };
+
+  // Reads what has arrived of the request head.
+  Head receive_head(Connection& connection) {
     char buffer[4096];
     for (;;) {
       const std::size_t room = limits.max_head_bytes - connection.request.size();
-      if (room == 0) break;
+      if (room == 0) return Head::complete;  // too large: refused by answer()
       const ssize_t n = ::recv(connection.socket.get(), buffer, std::min(room, sizeof buffer), 0);
-      if (n == 0) return false;
-      if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+      if (n == 0) return Head::gone;
+      if (n < 0) {
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Head::incomplete
+                                                                         : Head::gone;
+      }
       // Only the head is looked at; bytes after its blank line are never read further.
       const std::size_t searched_from =
           connection.request.size() < 3 ? 0 : connection.request.size() - 3;
       connection.request.append(buffer, static_cast<std::size_t>(n));
       const std::size_t end = connection.request.find("\r\n\r\n", searched_from);
       if (end != std::string::npos) {
-        connection.request.resize(end);
-        answer(connection);
-        return write_answer(connection);
+        connection.request.resize(end + 4);
+        return Head::complete;
       }
     }
-    connection.response_head = refusal(431, "Request Header Fields Too Large");
-    start_answer(connection);
-    return write_answer(connection);
+  }
+
+  bool read_head(Connection& connection) {
+    switch (receive_head(connection)) {
+      case Head::incomplete:
+        return true;
+      case Head::gone:
+        return false;
+      case Head::complete:
+        answer(connection);
+        return write_answer(connection);
+    }
+    return false;
   }
 
   void answer(Connection& connection) {
-    const std::optional<Request> request = parse_request(connection.request);
-    connection.response_head = respond(request, connection.body);
+    const std::size_t end = connection.request.find("\r\n\r\n");
+    if (end == std::string::npos) {
+      connection.response_head = refusal(431, "Request Header Fields Too Large");
+    } else {
+      connection.request.resize(end);
+      const std::optional<Request> request = parse_request(connection.request);
+      connection.response_head = respond(request, connection.body);
+    }
     start_answer(connection);
   }
 
@@ -353,6 +411,12 @@ Result<std::unique_ptr<ReplyServer>> ReplyServer::start(std::string page_origin,
   if (!listener) return Failure{listener.error()};
   state->listener = std::move(listener->socket);
   state->port = listener->port;
+  // Connections come to accept() only once their request has arrived (or after a second of
+  // silence): a local process opening connections by the thousand cannot crowd the page's
+  // fetch out before it has been read. Best effort: without it the cap still holds.
+  const int defer_seconds = 1;
+  (void)::setsockopt(state->listener.get(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &defer_seconds,
+                     sizeof defer_seconds);
   state->wake = UniqueFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   if (!state->wake.valid()) {
     return Failure{std::string("the reply server could not make its wake-up: ") +

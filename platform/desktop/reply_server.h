@@ -22,6 +22,8 @@ struct ReplyServerLimits {
   std::chrono::milliseconds head_time{5000};
   // Writing an answer with no progress: a client that stops reading is dropped.
   std::chrono::milliseconds write_stall{10000};
+  // Bytes all waiting offers together may hold (see ReplyOffers).
+  std::size_t max_offered_bytes = ReplyOffers::kDefaultMaxBytes;
 };
 
 // Serves offered answers to the page over HTTP/1.1 on 127.0.0.1. A fetch over a socket reaches

@@ -222,6 +222,34 @@ test('the reply server holds against a local process: no body is read, idle conn
 
   // Far more idle connections than the server keeps: it holds at most its cap, so commands that
   // need descriptors of their own go on working, and the page still gets its bytes.
+  // A local process doing nothing but open connections does not keep the page from its bytes.
+  let flooding = true;
+  const flood = Array.from({ length: 3 }, async () => {
+    const open = [];
+    while (flooding) {
+      await new Promise((resolve) => {
+        const socket = connect(port, '127.0.0.1', resolve);
+        socket.on('error', resolve);
+        open.push(socket);
+      });
+      if (open.length > 40) open.shift().destroy();
+    }
+    for (const socket of open) socket.destroy();
+  });
+  try {
+    const sizes = await inPage(`
+      const sizes = [];
+      for (let i = 0; i < 60; i++) {
+        const reply = await window.__QUORVANE__.invoke('automation|reply_bytes', { size: 65536 });
+        sizes.push(reply.body.length);
+      }
+      return sizes;`);
+    assert.deepEqual(sizes, Array(60).fill(65536));
+  } finally {
+    flooding = false;
+    await Promise.all(flood);
+  }
+
   const before = descriptors(programPid).length;
   const idle = [];
   await Promise.all(Array.from({ length: 1000 }, () => new Promise((resolve) => {

@@ -64,6 +64,31 @@ TEST(ReplyOffers, AnOfferNobodyFetchesIsDropped) {
   EXPECT_TRUE(offers.take(kept, kStart + 89s));
 }
 
+// Offers whose fetch failed cannot pile up: past the cap the oldest go, and the newest, which its
+// page is about to fetch, always stays.
+TEST(ReplyOffers, TheWaitingOffersHoldNoMoreThanTheCap) {
+  ReplyOffers offers(60s, 100);
+  const std::string first = offers.offer(std::string(40, 'a'), kStart);
+  const std::string second = offers.offer(std::string(40, 'b'), kStart);
+  EXPECT_EQ(offers.waiting_bytes(), 80u);
+  const std::string third = offers.offer(std::string(40, 'c'), kStart);
+  EXPECT_EQ(offers.waiting(), 2u);
+  EXPECT_EQ(offers.waiting_bytes(), 80u);
+  EXPECT_FALSE(offers.take(first, kStart));
+  EXPECT_EQ(*offers.take(second, kStart), std::string(40, 'b'));
+  EXPECT_EQ(offers.waiting_bytes(), 40u);
+
+  const std::string larger_than_the_cap = offers.offer(std::string(150, 'd'), kStart);
+  EXPECT_FALSE(offers.take(third, kStart));
+  EXPECT_EQ(offers.waiting_bytes(), 150u);
+  EXPECT_EQ(offers.take(larger_than_the_cap, kStart)->size(), 150u);
+  EXPECT_EQ(offers.waiting_bytes(), 0u);
+
+  offers.offer(std::string(30, 'e'), kStart);
+  offers.drop_expired(kStart + 60s);
+  EXPECT_EQ(offers.waiting_bytes(), 0u);
+}
+
 TEST(ReplyOffers, PathsAreUnguessable) {
   ReplyOffers offers;
   std::set<std::string> seen;

@@ -4,13 +4,17 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -114,6 +118,13 @@ class Client {
   bool closed_without_answer() {
     std::string got;
     return read_to_end(got) && got.empty();
+  }
+
+  // True when the server has closed the connection by now, without any answer.
+  bool closed_by_now() {
+    char byte;
+    const ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
   }
 
   void close() {
@@ -293,17 +304,18 @@ TEST(ReplyServer, BeyondTheCapTheOldestUnansweredConnectionMakesWay) {
   const int port = (*server)->port();
   const std::size_t descriptors = open_descriptors();
 
-  // A local process opening many silent connections: the server keeps the cap's worth, the
-  // newest, and the page is still served.
+  // A local process opening many silent connections: the server keeps the cap's worth and
+  // closes the others without a word, and the page is still served.
   constexpr std::size_t kFlood = 200;
   std::vector<std::unique_ptr<Client>> flood;
   for (std::size_t i = 0; i < kFlood; ++i) flood.push_back(std::make_unique<Client>(port));
-  for (std::size_t i = 0; i + limits.max_connections < kFlood; ++i) {
-    EXPECT_TRUE(flood[i]->closed_without_answer()) << i;
-  }
+  std::size_t closed = 0;
   EXPECT_TRUE(eventually([&] {
-    return open_descriptors() == descriptors + kFlood + limits.max_connections;
-  })) << open_descriptors() - descriptors - kFlood;
+    closed = 0;
+    for (const auto& client : flood) closed += client->closed_by_now() ? 1 : 0;
+    return closed == kFlood - limits.max_connections;
+  })) << closed;
+  EXPECT_EQ(open_descriptors(), descriptors + kFlood + limits.max_connections);
   const std::string served = path_of((*server)->offer("served"));
   EXPECT_EQ(fetch_once(port, from_page(served)).body, "served");
 
@@ -328,6 +340,39 @@ TEST(ReplyServer, BeyondTheCapTheOldestUnansweredConnectionMakesWay) {
     return late.status != 0;
   }));
   EXPECT_EQ(late.body, "waiting");
+}
+
+// A local process that does nothing but open connections, from several threads at once, does not
+// push the page's fetches out before their requests are read.
+TEST(ReplyServer, ThePageIsServedThroughAFloodOfConnections) {
+  auto server = ReplyServer::start(kOrigin);
+  ASSERT_TRUE(server.ok()) << server.error();
+  const int port = (*server)->port();
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> flood;
+  for (int thread = 0; thread < 4; ++thread) {
+    flood.emplace_back([&] {
+      // Each keeps its newest connections open, as many as the server's cap and more.
+      std::vector<std::unique_ptr<Client>> open(40);
+      for (std::size_t i = 0; !stop; ++i) open[i % open.size()] = std::make_unique<Client>(port);
+    });
+  }
+  const std::string bytes = pattern(64 * 1024);
+  int served = 0;
+  constexpr int kFetches = 200;
+  for (int i = 0; i < kFetches; ++i) {
+    const std::string request = from_page(path_of((*server)->offer(bytes)));
+    Client page(port);
+    // A page is not always quick to send once connected: a busy machine may hold it a while.
+    std::this_thread::sleep_for(std::chrono::milliseconds(i % 8));
+    page.send_text(request);
+    std::string all;
+    const Reply reply = parse(all, page.read_to_end(all));
+    if (reply.status == 200 && reply.body == bytes) ++served;
+  }
+  stop = true;
+  for (auto& thread : flood) thread.join();
+  EXPECT_EQ(served, kFetches);
 }
 
 TEST(ReplyServer, AClientThatStopsReadingHoldsUpNobody) {
@@ -355,6 +400,29 @@ TEST(ReplyServer, AClientThatStopsReadingHoldsUpNobody) {
   std::string got;
   EXPECT_TRUE(stopped.read_to_end(got));
   EXPECT_LT(got.size(), kLarge);
+}
+
+// poll() failing (here: more descriptors watched than the process may have open) does not end
+// the server: it says so once, and serves again as soon as poll() works.
+TEST(ReplyServerDeathTest, APollFailureIsReportedAndOutlived) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto server = ReplyServer::start(kOrigin);
+        if (!server.ok()) std::_Exit(2);
+        rlimit original{};
+        ::getrlimit(RLIMIT_NOFILE, &original);
+        rlimit lowered = original;
+        lowered.rlim_cur = 1;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        // The offer wakes the loop, whose next poll() now fails.
+        const std::string path = path_of((*server)->offer("after the failure"));
+        std::this_thread::sleep_for(500ms);
+        ::setrlimit(RLIMIT_NOFILE, &original);
+        const Reply reply = fetch_once((*server)->port(), from_page(path));
+        std::_Exit(reply.status == 200 && reply.body == "after the failure" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "Quorvane reply server: waiting failed");
 }
 
 TEST(ReplyServer, StopsWithConnectionsOpen) {
