@@ -4,10 +4,10 @@
 
 namespace quorvane {
 
-std::string home_directory() {
+std::optional<std::string> home_directory() {
   if (const char* home = std::getenv("HOME")) return home;
   if (const char* profile = std::getenv("USERPROFILE")) return profile;
-  return ".";
+  return std::nullopt;
 }
 
 }  // namespace quorvane

@@ -9,7 +9,8 @@
 namespace quorvane {
 
 std::filesystem::path application_data_directory() {
-  return std::filesystem::path(home_directory()) / "Library" / "Application Support" /
+  // Without a home, the working directory stands in.
+  return std::filesystem::path(home_directory().value_or(".")) / "Library" / "Application Support" /
          "io.quorvane.app";
 }
 

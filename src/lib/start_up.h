@@ -9,7 +9,8 @@
 
 namespace quorvane {
 
-// "<home>/Library/Application Support/io.quorvane.app", home by the home-directory rule.
+// "<home>/Library/Application Support/io.quorvane.app", home by the home-directory rule ("."
+// without one).
 std::filesystem::path application_data_directory();
 
 // The services that reach the desktop itself: run() starts the real ones, tests pass their own.

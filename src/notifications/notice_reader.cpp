@@ -1,8 +1,8 @@
 #include "src/notifications/notice_reader.h"
 
 #include "platform/base/text.h"
+#include "platform/base/uuid_text.h"
 #include "platform/json/strict_reader.h"
-#include "src/shell/request_executor.h"
 
 namespace quorvane {
 namespace {

@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "platform/base/text.h"
+#include "platform/base/uuid_text.h"
 #include "src/shell/app_state.h"
 #include "src/shell/main_window.h"
-#include "src/shell/request_executor.h"
 
 namespace quorvane {
 namespace {

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "src/notifications/notification_file.h"
-#include "src/shell/private_state_files.h"
 
 namespace quorvane {
 std::string write_notification_settings_reply(const NativeNotificationSettings& settings) {

@@ -6,9 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/file_reading.h"
+#include "platform/base/file_writing.h"
+#include "platform/base/uuid_text.h"
 #include "platform/json/strict_reader.h"
-#include "src/shell/private_state_files.h"
-#include "src/shell/request_executor.h"
+#include "src/shell/app_state.h"
 
 namespace quorvane {
 namespace {

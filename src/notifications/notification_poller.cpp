@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/base/text.h"
+#include "platform/base/uuid_text.h"
 #include "src/notifications/banner.h"
 #include "src/notifications/notice_reader.h"
 #include "src/notifications/notification_file.h"

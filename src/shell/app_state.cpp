@@ -2,6 +2,8 @@
 
 namespace quorvane {
 
+std::mutex settings_file_lock;
+
 void wake_poller(AppState& state) {
   std::lock_guard<std::mutex> hold(state.poll_generation.mutex());
   ++state.poll_generation.value_while_held();

@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
-#include "src/shell/guarded.h"
+#include "platform/base/guarded.h"
+#include "platform/base/poisonable_mutex.h"
 #include "src/shell/oauth_config.h"
-#include "src/shell/poisonable_mutex.h"
 
 namespace quorvane {
 
@@ -60,7 +61,7 @@ struct StartupValues {
 //   3. credentials_lock
 //   4. exactly one of: the token cache's cached-token lock; automatic_restore (inside which at
 //      most workspace_id or poll_generation); workspace_id; poll_generation.
-// settings_file_lock (private_state_files.h) is always taken alone.
+// settings_file_lock (below) is always taken alone.
 // No lock is held while waiting on the network, the browser, the keyring or the notification
 // service, except sign_in_lock, the refresh lock and credentials_lock across sign-in's own steps.
 struct AppState {
@@ -121,6 +122,11 @@ struct AppState {
 
 // Raises poll_generation by 1 and wakes every waiter on poll_wake.
 void wake_poller(AppState& state);
+
+// Guards the two settings files, "background-running" and "native-notifications", for the whole
+// process. Always taken alone: no other lock is held with it, and it is never held while waiting
+// on anything outside.
+extern std::mutex settings_file_lock;
 
 }  // namespace quorvane
 

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
+#include "platform/base/file_reading.h"
 #include "platform/base/text.h"
 #include "platform/json/strict_reader.h"
 #include "platform/url/url.h"
-#include "src/shell/private_state_files.h"
 
 namespace quorvane {
 namespace {

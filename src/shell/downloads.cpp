@@ -1,14 +1,13 @@
 #include "src/shell/downloads.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
+#include "platform/base/file_writing.h"
+#include "platform/base/home_directory.h"
 #include "platform/base/text.h"
 #include "platform/desktop/command_arguments.h"
 #include "platform/encoding/base64.h"
@@ -22,30 +21,11 @@ constexpr std::size_t kLongestName = 80;
 constexpr int kCandidates = 100;
 constexpr const char* kFallbackName = "quorvane-download";
 
-// HOME, else USERPROFILE; set (even empty) and valid UTF-8.
-std::optional<fs::path> home_directory_for_downloads() {
-  for (const char* name : {"HOME", "USERPROFILE"}) {
-    const char* value = std::getenv(name);
-    if (value && is_valid_utf8(value)) return fs::path(value);
-  }
-  return std::nullopt;
-}
-
 bool entry_exists(const fs::path& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) == 0) return true;
   // Anything but "no such entry" (a dangling link included) is left to the exclusive creation.
   return errno != ENOENT;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace
@@ -69,9 +49,10 @@ Result<std::string> save_download(std::string_view filename, std::string_view bo
   auto content = decode_base64_strict(trim_white_space(body_base64), kLargestDownload);
   if (!content || content->empty()) return Failure{kDownloadFailed};
 
-  const auto home = home_directory_for_downloads();
-  if (!home) return Failure{kDownloadFailed};
-  const fs::path folder = *home / "Downloads";
+  // The answer is the saved file's path as text: a home that is not UTF-8 cannot be answered.
+  const std::optional<std::string> home = home_directory();
+  if (!home || !is_valid_utf8(*home)) return Failure{kDownloadFailed};
+  const fs::path folder = fs::path(*home) / "Downloads";
   std::error_code error;
   fs::create_directories(folder, error);
   if (error || !fs::is_directory(folder, error)) return Failure{kDownloadFailed};
@@ -89,18 +70,7 @@ Result<std::string> save_download(std::string_view filename, std::string_view bo
   }
   if (!chosen) return Failure{kDownloadFailed};
 
-  // O_EXCL fails on any entry of that name by now, a symbolic link included, so nothing that
-  // exists is opened, followed or overwritten.
-  const int fd =
-      ::open(chosen->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return Failure{kDownloadFailed};
-  const bool written = write_all(fd, *content);
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed) {
-    // A cut-short file would look like the download; the name is ours (created exclusively).
-    ::unlink(chosen->c_str());
-    return Failure{kDownloadFailed};
-  }
+  if (!write_new_file(*chosen, *content).ok()) return Failure{kDownloadFailed};
   return chosen->string();
 }
 

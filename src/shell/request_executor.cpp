@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/text.h"
+#include "platform/base/uuid_text.h"
 #include "platform/desktop/command_arguments.h"
 #include "platform/encoding/base64.h"
 #include "platform/http/http_client.h"
@@ -79,19 +80,6 @@ Result<std::string> read_pair_text(std::string_view command, const nlohmann::jso
 }
 
 }  // namespace
-
-bool is_uuid_text(std::string_view text) {
-  if (text.size() != 36) return false;
-  for (std::size_t i = 0; i < 36; ++i) {
-    const char c = text[i];
-    if (i == 8 || i == 13 || i == 18 || i == 23) {
-      if (c != '-') return false;
-    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 std::shared_ptr<HttpClient> make_api_client() {
   return make_http_client({std::chrono::seconds(30), std::chrono::seconds(30), kApiReplyBodyLimit});

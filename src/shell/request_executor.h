@@ -73,7 +73,4 @@ void api_request(AppState& state, const nlohmann::json& args,
                  const desktop::CommandResponder& responder);
 void api_request_command(CommandCall call);
 
-// 36 bytes, "-" at 8, 13, 18 and 23, ASCII hex digits (either case) everywhere else.
-bool is_uuid_text(std::string_view text);
-
 }  // namespace quorvane

@@ -33,10 +33,6 @@ struct SetupHooks {
 // and "Window".
 std::vector<desktop::Submenu> application_menu(const std::string& app_name);
 
-// Starts a detached thread with the default stack size and the given name (cut to the 15 bytes
-// Linux keeps). False when the thread could not be started.
-bool start_detached_thread(const char* name, std::function<void()> body);
-
 // The setup step: menu, main window, menu-bar icon when running in the background, banner
 // clicks, poller. Fails with kMenuNotCreated or the framework's window error.
 Status setup_app(desktop::SetupHandle& setup, AppState& state, const SetupHooks& hooks);

@@ -5,7 +5,7 @@
 
 #include "platform/base/result.h"
 #include "src/shell/command_dispatcher.h"
-#include "src/shell/poisonable_mutex.h"
+#include "platform/base/poisonable_mutex.h"
 #include "src/signin/sign_in_error.h"
 
 namespace quorvane {

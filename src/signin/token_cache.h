@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/base/result.h"
-#include "src/shell/poisonable_mutex.h"
+#include "platform/base/poisonable_mutex.h"
 #include "src/signin/sign_in_error.h"
 
 namespace quorvane {

@@ -17,16 +17,17 @@ void set_or_unset(const char* name, const std::optional<std::string>& value) {
   }
 }
 
-TEST(HomeDirectory, HomeThenUserProfileThenDot) {
+TEST(HomeDirectory, HomeThenUserProfile) {
   struct Case {
     std::optional<std::string> home, profile;
-    std::string expected;
+    std::optional<std::string> expected;
   };
   const Case cases[] = {
       {"/home/a", "/profile", "/home/a"},
-      {"", "/profile", ""},  // an empty HOME still counts as set
+      {"", "/profile", ""},                      // an empty HOME still counts as set
+      {"/home/\xff", "/profile", "/home/\xff"},  // any bytes: a path is bytes here
       {std::nullopt, "/profile", "/profile"},
-      {std::nullopt, std::nullopt, "."},
+      {std::nullopt, std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
     set_or_unset("HOME", c.home);

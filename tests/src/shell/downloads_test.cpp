@@ -141,10 +141,12 @@ TEST_F(Downloads, HomeDirectory) {
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(*saved, (profile / "Downloads" / "a.txt").string());
 
-  setenv("HOME", (home_.string() + "/\xff").c_str(), 1);  // not UTF-8: USERPROFILE is used
-  saved = save_download("b.txt", content_);
-  ASSERT_TRUE(saved.ok());
-  EXPECT_EQ(*saved, (profile / "Downloads" / "b.txt").string());
+  // A HOME that is not UTF-8 is the home all the same; the saved file's path could not be
+  // answered as text, so nothing is saved.
+  setenv("HOME", (home_.string() + "/\xff").c_str(), 1);
+  EXPECT_EQ(save_download("b.txt", content_).error(), kDownloadFailed);
+  EXPECT_FALSE(fs::exists(profile / "Downloads" / "b.txt"));
+  EXPECT_FALSE(fs::exists(home_.string() + "/\xff"));
 
   unsetenv("HOME");
   unsetenv("USERPROFILE");

@@ -1,4 +1,4 @@
-#include "src/shell/poisonable_mutex.h"
+#include "platform/base/poisonable_mutex.h"
 
 #include <gtest/gtest.h>
 

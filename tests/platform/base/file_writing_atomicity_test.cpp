@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <random>
 
-#include "src/shell/private_state_files.h"
+#include "platform/base/file_writing.h"
 #include "tests/support/temporary_directory.h"
 
 namespace quorvane {
