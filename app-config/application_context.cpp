@@ -4,19 +4,13 @@
 
 #include "app-config/embedded_assets.h"
 #include "app-config/texts.h"
+#include "platform/base/text.h"
 
 namespace quorvane::app_config {
 
 namespace {
 
 using nlohmann::json;
-
-std::string trimmed(std::string_view text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-    text.remove_suffix(1);
-  }
-  return std::string(text);
-}
 
 Result<std::vector<desktop::Capability>> capabilities() {
   json capability = json::parse(texts::kCapabilities, nullptr, false);
@@ -61,7 +55,7 @@ Result<desktop::AppContext> application_context() {
   context.identifier = config.value("identifier", "");
   context.development_url = config.value("devUrl", "");
   context.assets = embedded_assets();
-  context.content_security_policy = trimmed(texts::kPolicy);
+  context.content_security_policy = std::string(trim_white_space(texts::kPolicy));
   context.capabilities = std::move(*caps);
   auto pixels = default_window_icon_rgba();
   if (pixels.size() == 32 * 32 * 4) {

@@ -1,9 +1,9 @@
 #include "oauth/callback_request.h"
 
-#include <cstdint>
 #include <vector>
 
 #include "platform/base/text.h"
+#include "platform/encoding/form_encoding.h"
 
 namespace quorvane {
 namespace {
@@ -11,68 +11,6 @@ namespace {
 constexpr std::string_view kHeadEnd = "\r\n\r\n";
 constexpr std::string_view kCallbackPath = "/callback";
 constexpr std::size_t kMaxCodeBytes = 2048;
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-void append_replacement(std::string& out) {
-  out += "\xEF\xBF\xBD";
-}
-
-// UTF-8 decoding with replacement, one U+FFFD per maximal invalid subpart, as browsers decode.
-std::string utf8_with_replacement(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  const std::size_t n = bytes.size();
-  auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(bytes[k]); };
-  while (i < n) {
-    std::uint8_t b = byte(i);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    std::size_t needed;
-    std::uint8_t lower = 0x80, upper = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      needed = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      needed = 2;
-      if (b == 0xE0) lower = 0xA0;
-      if (b == 0xED) upper = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      needed = 3;
-      if (b == 0xF0) lower = 0x90;
-      if (b == 0xF4) upper = 0x8F;
-    } else {
-      append_replacement(out);
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    std::size_t seen = 0;
-    while (seen < needed && j < n) {
-      std::uint8_t c = byte(j);
-      if (c < lower || c > upper) break;
-      lower = 0x80;
-      upper = 0xBF;
-      ++seen;
-      ++j;
-    }
-    if (seen == needed) {
-      out.append(bytes.substr(i, j - i));
-    } else {
-      append_replacement(out);
-    }
-    i = j;
-  }
-  return out;
-}
 
 std::vector<std::string_view> split_at_white_space(std::string_view valid_utf8) {
   std::vector<std::string_view> words;
@@ -131,24 +69,6 @@ Result<std::string, OAuthError> decide(std::string_view query, std::string_view 
 }
 
 }  // namespace
-
-std::string decode_form_component(std::string_view encoded) {
-  std::string bytes;
-  bytes.reserve(encoded.size());
-  for (std::size_t i = 0; i < encoded.size(); ++i) {
-    char c = encoded[i];
-    if (c == '+') {
-      bytes += ' ';
-    } else if (c == '%' && i + 2 < encoded.size() && hex_value(encoded[i + 1]) >= 0 &&
-               hex_value(encoded[i + 2]) >= 0) {
-      bytes += static_cast<char>(hex_value(encoded[i + 1]) * 16 + hex_value(encoded[i + 2]));
-      i += 2;
-    } else {
-      bytes += c;
-    }
-  }
-  return utf8_with_replacement(bytes);
-}
 
 CallbackDecision judge_callback_request(std::string_view received,
                                         std::string_view expected_state) {

@@ -25,8 +25,4 @@ struct CallbackDecision {
 // Pure, so that it can be tested and fuzzed without sockets.
 CallbackDecision judge_callback_request(std::string_view received, std::string_view expected_state);
 
-// application/x-www-form-urlencoded decoding of one name or value: "+" is a blank, "%" and two
-// hex digits is that byte, and bytes that do not form UTF-8 become U+FFFD.
-std::string decode_form_component(std::string_view encoded);
-
 }  // namespace quorvane

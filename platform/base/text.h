@@ -11,9 +11,31 @@ namespace quorvane {
 constexpr char ascii_lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+// a to z become A to Z; every other byte stays as it is.
+constexpr char ascii_upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The text with A to Z lowered (upper-cased); every other byte as it is.
+std::string ascii_lowercase(std::string_view text);
+std::string ascii_uppercase(std::string_view text);
+
+// Equal byte for byte once A to Z are lowered on both sides.
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+// Without blanks and tabs at either end (HTTP's optional white space).
+std::string_view trim_blanks_and_tabs(std::string_view text);
 
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
 bool is_valid_utf8(std::string_view bytes);
+
+// The length of the UTF-8 sequence that starts at `at` when it is well-formed; otherwise minus
+// the length of its longest ill-formed start (at least 1), the part that decodes as one U+FFFD.
+int utf8_sequence_length(std::string_view bytes, std::size_t at);
+
+// The bytes decoded as UTF-8 the way browsers decode them: well-formed sequences as they are,
+// each ill-formed part (see utf8_sequence_length) as one U+FFFD.
+std::string utf8_with_replacement(std::string_view bytes);
 
 // The Unicode White_Space property: tab, LF, VT, FF, CR, space, U+0085, U+00A0, U+1680,
 // U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/base/text.h"
 #include "platform/crypto/secure_random.h"
 #include "platform/crypto/sha256.h"
 
@@ -46,12 +47,6 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
   }
 }
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // Appends sources to the named directive, or adds the directive at the end.
 std::string add_sources(std::string_view policy, std::string_view directive,
                         std::string_view sources) {
@@ -61,7 +56,7 @@ std::string add_sources(std::string_view policy, std::string_view directive,
   while (start <= policy.size()) {
     auto end = policy.find(';', start);
     if (end == std::string_view::npos) end = policy.size();
-    auto part = trim(policy.substr(start, end - start));
+    auto part = trim_blanks_and_tabs(policy.substr(start, end - start));
     if (!part.empty()) {
       if (!out.empty()) out += "; ";
       out += part;

@@ -1,5 +1,7 @@
 #include "platform/desktop/menu_accelerator.h"
 
+#include "platform/base/text.h"
+
 namespace quorvane::desktop {
 
 namespace {
@@ -27,8 +29,7 @@ std::optional<std::string> toolkit_accelerator(std::string_view text) {
   }
   if (text.empty()) return std::nullopt;
   std::string key(text);
-  if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z')
-    key[0] = static_cast<char>(key[0] - 'A' + 'a');
+  if (key.size() == 1) key[0] = ascii_lower(key[0]);
   return out + key;
 }
 

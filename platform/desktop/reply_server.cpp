@@ -73,12 +73,6 @@ struct Request {
   }
 };
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // The head up to (not including) its blank line; none when it is malformed.
 std::optional<Request> parse_request(std::string_view head) {
   Request request;
@@ -103,10 +97,9 @@ std::optional<Request> parse_request(std::string_view head) {
         field.front() == '\t') {
       return std::nullopt;
     }
-    std::string name(field.substr(0, colon));
+    std::string name = ascii_lowercase(field.substr(0, colon));
     if (name.find_first_of(" \t") != std::string::npos) return std::nullopt;
-    std::transform(name.begin(), name.end(), name.begin(), ascii_lower);
-    request.headers.emplace_back(std::move(name), trim(field.substr(colon + 1)));
+    request.headers.emplace_back(std::move(name), trim_blanks_and_tabs(field.substr(colon + 1)));
   }
   return request;
 }

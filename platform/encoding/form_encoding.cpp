@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include "platform/base/text.h"
+#include "platform/encoding/percent_decoding.h"
+
 namespace quorvane {
 namespace {
 
@@ -36,6 +39,15 @@ std::string encode_form(const std::vector<std::pair<std::string, std::string>>& 
     append_form_component(out, value);
   }
   return out;
+}
+
+std::string decode_form_component(std::string_view encoded) {
+  // A "+" that was written as "%2B" stays a "+": blanks first, then the escapes.
+  std::string with_blanks(encoded);
+  for (char& c : with_blanks) {
+    if (c == '+') c = ' ';
+  }
+  return utf8_with_replacement(percent_decode(with_blanks));
 }
 
 }  // namespace quorvane

@@ -20,22 +20,6 @@
 namespace quorvane {
 namespace {
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
-
-std::string_view trim_ows(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() &&
-         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
-
 bool is_token(std::string_view s) {
   if (s.empty()) return false;
   for (unsigned char c : s) {
@@ -158,7 +142,7 @@ struct Exchange {
     body_started = true;
     const std::string* coding = reply.header("content-encoding");
     if (coding) {
-      const std::string_view c = trim_ows(*coding);
+      const std::string_view c = trim_blanks_and_tabs(*coding);
       if (equals_ignoring_ascii_case(c, "gzip") || equals_ignoring_ascii_case(c, "x-gzip")) {
         gzip = std::make_unique<GzipDecoder>();
         return;
@@ -167,7 +151,7 @@ struct Exchange {
     // Size the buffer once when the length is announced, so a large body is never copied
     // while growing.
     if (const std::string* length = reply.header("content-length")) {
-      const std::string_view text = trim_ows(*length);
+      const std::string_view text = trim_blanks_and_tabs(*length);
       unsigned long long n = 0;
       auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
       if (ec == std::errc() && end == text.data() + text.size()) {
@@ -200,21 +184,22 @@ struct Exchange {
   }
 
   void header_line(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     if (line.starts_with("HTTP/")) {
       // A new head: an interim 1xx head before it is forgotten.
       reply.headers.clear();
       head_complete = false;
       return;
     }
-    const std::string_view trimmed = trim_ows(line);
+    const std::string_view trimmed = trim_blanks_and_tabs(line);
     if (trimmed.empty()) {
       head_complete = true;
       return;
     }
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return;
-    reply.headers.push_back(
-        {std::string(line.substr(0, colon)), std::string(trim_ows(line.substr(colon + 1)))});
+    reply.headers.push_back({std::string(line.substr(0, colon)),
+                             std::string(trim_blanks_and_tabs(line.substr(colon + 1)))});
   }
 };
 

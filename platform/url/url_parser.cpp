@@ -51,33 +51,6 @@ bool starts_with_windows_drive_letter(std::string_view s) {
   return c == '/' || c == '\\' || c == '?' || c == '#';
 }
 
-// Length of the UTF-8 sequence at `i`, or of its longest invalid start (as a negative number).
-int utf8_sequence_length(std::string_view s, std::size_t i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) return 1;
-  int extra;
-  unsigned char low = 0x80, high = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    extra = 1;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    extra = 2;
-    if (c == 0xE0) low = 0xA0;
-    if (c == 0xED) high = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    extra = 3;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;
-  } else {
-    return -1;
-  }
-  int k = 1;
-  for (; k <= extra && i + k < s.size(); ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if (k == 1 ? (b < low || b > high) : ((b & 0xC0) != 0x80)) break;
-  }
-  return k == extra + 1 ? k : -k;
-}
-
 }  // namespace
 
 // The basic URL parser, writing the serialisation straight into the result's one string.
@@ -134,21 +107,12 @@ class UrlParser {
       non_ascii = non_ascii || static_cast<unsigned char>(c) >= 0x80;
     }
     if (!strip && !non_ascii) return input;
-    cleaned_.reserve(input.size());
-    for (std::size_t i = 0; i < input.size();) {
-      const char c = input[i];
-      if (c == '\t' || c == '\n' || c == '\r') {
-        ++i;
-        continue;
-      }
-      const int length = utf8_sequence_length(input, i);
-      if (length > 0) {
-        cleaned_.append(input.data() + i, static_cast<std::size_t>(length));
-        i += static_cast<std::size_t>(length);
-      } else {
-        cleaned_.append("\xEF\xBF\xBD");
-        i += static_cast<std::size_t>(-length);
-      }
+    // Decoded first, as the input is text: a tab inside a broken sequence does not mend it.
+    const std::string decoded = non_ascii ? utf8_with_replacement(input) : std::string();
+    const std::string_view text = non_ascii ? std::string_view(decoded) : input;
+    cleaned_.reserve(text.size());
+    for (char c : text) {
+      if (c != '\t' && c != '\n' && c != '\r') cleaned_ += c;
     }
     return cleaned_;
   }

@@ -26,12 +26,6 @@ const json::RecordSchema<Page>& page_schema() {
   return page;
 }
 
-void lower_ascii(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-}
-
 }  // namespace
 
 std::vector<RawNotice> read_notices(std::string_view text) {
@@ -41,8 +35,8 @@ std::vector<RawNotice> read_notices(std::string_view text) {
   for (auto& notice : page->notifications) {
     if (!is_uuid_text(notice.id) || !is_uuid_text(notice.change_id)) continue;
     if (notice.kind != "change" && notice.kind != "intelligence") continue;
-    lower_ascii(notice.id);
-    lower_ascii(notice.change_id);
+    notice.id = ascii_lowercase(notice.id);
+    notice.change_id = ascii_lowercase(notice.change_id);
     notice.title = shorten_text(notice.title, kTitleLimit);
     notice.company_name = shorten_text(notice.company_name, kCompanyNameLimit);
     notice.summary = shorten_text(notice.summary, kSummaryLimit);

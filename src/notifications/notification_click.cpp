@@ -10,19 +10,6 @@
 namespace quorvane {
 namespace {
 
-std::string ascii_lowercase(std::string text) {
-  for (char& c : text) c = ascii_lower(c);
-  return text;
-}
-
-bool equal_ignoring_ascii_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::optional<std::string> text_value(const notify::Banner& banner, const std::string& name) {
   auto found = banner.extras.find(name);
   if (found == banner.extras.end() || !found->second.is_string()) return std::nullopt;
@@ -47,7 +34,7 @@ void handle_notification_click(desktop::AppHandle& app, const notify::ClickRepor
 
   const std::optional<std::string> current = app_state(app).workspace_id.get();
   // A banner of an earlier workspace (or from before a sign-out) only brings the window back.
-  if (!current || !is_uuid_text(*current) || !equal_ignoring_ascii_case(*current, *workspace_id) ||
+  if (!current || !is_uuid_text(*current) || !equals_ignoring_ascii_case(*current, *workspace_id) ||
       !is_uuid_text(*change_id)) {
     show_main_window(app);
     return;

@@ -13,13 +13,8 @@
 namespace quorvane {
 namespace {
 
-char ascii_upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
 bool is_forwarded_header(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) c = ascii_lower(c);
+  const std::string lower = ascii_lowercase(name);
   return lower == "accept" || lower == "content-type" || lower == "authorization" ||
          lower == "x-quorvane-request" || lower == "x-tk-visitor" || lower == "x-tk-session";
 }
@@ -91,8 +86,7 @@ Result<ApiResponse> execute_api_request(const HttpClient& client, std::string_vi
   if (!is_under_base(request.url, api_base_url))
     return Failure{std::string(kApiAddressNotConfigured)};
 
-  std::string method = request.method;
-  for (char& c : method) c = ascii_upper(c);
+  std::string method = ascii_uppercase(request.method);
   if (method != "GET" && method != "PUT" && method != "POST" && method != "PATCH" &&
       method != "DELETE") {
     return Failure{kRequestNotSent};
@@ -110,9 +104,7 @@ Result<ApiResponse> execute_api_request(const HttpClient& client, std::string_vi
   }
   if (const std::string* workspace = reply->header("x-quorvane-workspace");
       workspace && is_uuid_text(*workspace)) {
-    std::string lower = *workspace;
-    for (char& c : lower) c = ascii_lower(c);
-    response.workspace_id = std::move(lower);
+    response.workspace_id = ascii_lowercase(*workspace);
   }
   response.body = std::move(reply->body);
   return response;

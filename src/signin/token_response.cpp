@@ -14,14 +14,7 @@ struct TokenResponse {
 };
 
 bool is_bearer(std::string_view type) {
-  constexpr std::string_view bearer = "bearer";
-  if (type.size() != bearer.size()) return false;
-  for (std::size_t i = 0; i < type.size(); ++i) {
-    char c = type[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != bearer[i]) return false;
-  }
-  return true;
+  return equals_ignoring_ascii_case(type, "bearer");
 }
 
 }  // namespace

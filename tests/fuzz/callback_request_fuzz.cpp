@@ -6,6 +6,7 @@
 
 #include "oauth/callback_request.h"
 #include "platform/base/text.h"
+#include "platform/encoding/form_encoding.h"
 
 namespace {
 constexpr std::string_view kState = "Zk3uQ2l-b_Hn5xVjRr8mYc1TfW4gEiPo6dLsKqAS7a0";

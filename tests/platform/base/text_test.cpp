@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace quorvane {
 namespace {
 
@@ -27,6 +30,35 @@ TEST(Utf8Validation, AcceptsWellFormedAndRefusesMalformed) {
       {std::string("a\0b", 3), true},  // NUL is valid UTF-8
   };
   for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.bytes;
+}
+
+// One U+FFFD for each longest ill-formed start, as browsers decode: the URL parser and the form
+// decoding of the sign-in callback both rely on it.
+TEST(Utf8WithReplacement, ReplacesEachIllFormedPartOnce) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+      {"a\xF0\x9F\x98", "a" + fffd},                    // truncated at the end
+      {"\xE2\x82\xE2\x82\xAC", fffd + "\xE2\x82\xAC"},  // truncated, then whole
+      {"\xED\xA0\x80", fffd + fffd + fffd},             // a surrogate is three parts
+      {"\xC0\xAF", fffd + fffd},                        // overlong
+      {"\xC3\xA9\xFF\x80", "\xC3\xA9" + fffd + fffd},
+  };
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(utf8_with_replacement(bytes), text) << bytes;
+    EXPECT_TRUE(is_valid_utf8(utf8_with_replacement(bytes)));
+  }
+}
+
+TEST(AsciiCase, OnlyLettersAToZChange) {
+  EXPECT_EQ(ascii_lowercase("X-Quorvane-\xC3\x89"), "x-quorvane-\xC3\x89");
+  EXPECT_EQ(ascii_uppercase("get \xC3\xA9"), "GET \xC3\xA9");
+  EXPECT_TRUE(equals_ignoring_ascii_case("Content-Type", "content-TYPE"));
+  EXPECT_FALSE(equals_ignoring_ascii_case("\xC3\xA9", "\xC3\x89"));
+  EXPECT_FALSE(equals_ignoring_ascii_case("gzip", "gzip "));
+  EXPECT_EQ(trim_blanks_and_tabs(" \t a b \t"), "a b");
+  EXPECT_EQ(trim_blanks_and_tabs("\r\na\n"), "\r\na\n");
 }
 
 TEST(WhiteSpaceTrim, RemovesEveryWhiteSpaceCharacterAtBothEnds) {

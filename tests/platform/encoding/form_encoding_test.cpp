@@ -29,5 +29,26 @@ TEST(EncodeForm, PairsInOrder) {
   EXPECT_EQ(encode_form({{"", ""}, {"", ""}}), "=&=");
 }
 
+TEST(DecodeFormComponent, FollowsTheFormRules) {
+  struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"a+b", "a b"},
+      {"%41%2b%2B", "A++"},
+      {"%", "%"},
+      {"%4", "%4"},
+      {"%zz", "%zz"},
+      {"100%", "100%"},
+      {"%C3%A9", "\xC3\xA9"},
+      {"%FF", "\xEF\xBF\xBD"},
+      {"%E2%82", "\xEF\xBF\xBD"},                             // truncated sequence: one replacement
+      {"%ED%A0%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+      {"%F0%9F%98%80", "\xF0\x9F\x98\x80"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode_form_component(c.in), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -234,6 +234,8 @@ TEST(UrlExamplesTest, RawBytesAreCleanedBeforeParsing) {
       {" \t\x01https://example.com/a\tb\nc\r\x1f ", "https://example.com/abc"},
       {"https://example.com/\xFF", "https://example.com/%EF%BF%BD"},
       {"https://example.com/\xE2\x82", "https://example.com/%EF%BF%BD"},
+      // The input is text: a tab inside a broken sequence is taken out after decoding.
+      {"https://example.com/\xC3\t\xA9", "https://example.com/%EF%BF%BD%EF%BF%BD"},
       {"https://example.com/\xC3\xA9?\xC3\xA9#\xC3\xA9",
        "https://example.com/%C3%A9?%C3%A9#%C3%A9"},
       {std::string("sc:a\0b", 6), "sc:a%00b"},
