@@ -7,7 +7,7 @@
 #include "platform/base/result.h"
 #include "platform/desktop/app_context.h"
 #include "platform/desktop/app_handle.h"
-#include "platform/desktop/command_call.h"
+#include "platform/desktop/bridge/command_call.h"
 #include "platform/desktop/run_event.h"
 
 namespace quorvane::desktop {

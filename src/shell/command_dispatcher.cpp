@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/desktop/command_arguments.h"
+#include "platform/desktop/bridge/command_arguments.h"
 
 namespace quorvane {
 

@@ -11,7 +11,7 @@
 
 #include "platform/base/result.h"
 #include "platform/desktop/app_handle.h"
-#include "platform/desktop/command_call.h"
+#include "platform/desktop/bridge/command_call.h"
 #include "platform/runtime/blocking_pool.h"
 #include "platform/runtime/serial_queue.h"
 

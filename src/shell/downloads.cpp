@@ -9,7 +9,7 @@
 #include "platform/base/file_writing.h"
 #include "platform/base/home_directory.h"
 #include "platform/base/text.h"
-#include "platform/desktop/command_arguments.h"
+#include "platform/desktop/bridge/command_arguments.h"
 #include "platform/encoding/base64.h"
 
 namespace quorvane {

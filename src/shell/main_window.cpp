@@ -1,6 +1,6 @@
 #include "src/shell/main_window.h"
 
-#include "platform/desktop/schemes.h"
+#include "platform/desktop/pages/schemes.h"
 #include "platform/url/url.h"
 
 namespace quorvane {

@@ -4,7 +4,7 @@
 
 #include "platform/base/text.h"
 #include "platform/base/uuid_text.h"
-#include "platform/desktop/command_arguments.h"
+#include "platform/desktop/bridge/command_arguments.h"
 #include "platform/encoding/base64.h"
 #include "platform/http/http_client.h"
 #include "platform/http/large_buffer.h"

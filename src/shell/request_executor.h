@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/result.h"
-#include "platform/desktop/command_responder.h"
+#include "platform/desktop/bridge/command_responder.h"
 #include "src/shell/body_limit.h"
 #include "src/shell/command_dispatcher.h"
 #include "src/shell/configuration.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/command_responder.h"
+#include "platform/desktop/bridge/command_responder.h"
 #include "tests/support/gate.h"
 
 namespace quorvane::testing {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app-config/embedded_assets.h"
-#include "platform/desktop/asset_table.h"
+#include "platform/desktop/pages/asset_table.h"
 
 namespace {
 

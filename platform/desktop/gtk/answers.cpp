@@ -8,10 +8,10 @@
 #include <utility>
 #include <variant>
 
+#include "platform/desktop/bridge/reply_server.h"
+#include "platform/desktop/bridge/script_reply.h"
 #include "platform/desktop/gtk/backend.h"
-#include "platform/desktop/reply_server.h"
-#include "platform/desktop/schemes.h"
-#include "platform/desktop/script_reply.h"
+#include "platform/desktop/pages/schemes.h"
 
 namespace quorvane::desktop::gtk {
 

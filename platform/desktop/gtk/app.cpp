@@ -4,26 +4,11 @@
 #include <string>
 #include <thread>
 
-#include "platform/desktop/bridge_script.h"
-#include "platform/desktop/content_security_policy.h"
+#include "platform/desktop/bridge/bridge_script.h"
 #include "platform/desktop/gtk/backend.h"
-#ifdef QUORVANE_TEST_BUILD
-#include "platform/desktop/automation_launch.h"
-#endif
+#include "platform/desktop/pages/content_security_policy.h"
 
 namespace quorvane::desktop::gtk {
-
-namespace {
-
-bool started_for_automation() {
-#ifdef QUORVANE_TEST_BUILD
-  return names_automation(own_arguments());
-#else
-  return false;
-#endif
-}
-
-}  // namespace
 
 GtkApp::GtkApp(const AppContext& context, Rendering rendering)
     : context_(context),

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/desktop/gtk/backend.h"
-#include "platform/desktop/menu_plan.h"
+#include "platform/desktop/menus/menu_plan.h"
 
 namespace quorvane::desktop::gtk {
 

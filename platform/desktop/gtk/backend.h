@@ -20,11 +20,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/desktop/application.h"
-#include "platform/desktop/automation_commands.h"
-#include "platform/desktop/command_bridge.h"
+#include "platform/desktop/automation/automation_commands.h"
+#include "platform/desktop/bridge/command_bridge.h"
+#include "platform/desktop/bridge/reply_server.h"
 #include "platform/desktop/main_thread_queue.h"
 #include "platform/desktop/rendering_settings.h"
-#include "platform/desktop/reply_server.h"
 
 namespace quorvane::desktop::gtk {
 
@@ -93,7 +93,8 @@ struct TrayRecord {
 
 // The running application. Its members are defined by concern: the run loop in app.cpp, the
 // schemes in web_context.cpp, the bridge wiring in bridge.cpp, answers in answers.cpp, windows in
-// windows.cpp, the application menu in app_menu.cpp and status-bar icons in status_icons.cpp.
+// windows.cpp, the application menu in app_menu.cpp, status-bar icons in status_icons.cpp and
+// everything only a test build does in test_build.cpp.
 class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_from_this<GtkApp> {
  public:
   // The toolkit must have started (gtk_init_check) before.
@@ -201,6 +202,14 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
   // app_menu.cpp
   void menu_action(const std::string& action, GVariant* parameter);
   WebKitWebView* focused_view();
+  // windows.cpp: the steps of create_window
+  void add_bridge(WindowRecord& record);
+  void add_web_view(WindowRecord& record);
+  void filter_navigation(WindowRecord& record);
+  void add_toplevel(WindowRecord& record, const WindowOptions& options);
+  // test_build.cpp: what a test build adds (nothing in the product)
+  void prepare_window_for_tests(WindowRecord& record);
+  void allow_automation();
 
   static void on_activate(GApplication*, gpointer data) { static_cast<GtkApp*>(data)->activated(); }
 
@@ -224,5 +233,10 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
   std::map<std::string, WindowRecord> windows_;
   std::map<std::string, TrayRecord> trays_;
 };
+
+// test_build.cpp: whether WebKit's WebDriver started this process (always false in the product),
+// and the automation commands a test build carries.
+bool started_for_automation();
+void add_test_build_commands(const std::shared_ptr<GtkApp>& app);
 
 }  // namespace quorvane::desktop::gtk

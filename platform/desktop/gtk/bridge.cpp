@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/desktop/bridge_script.h"
+#include "platform/desktop/bridge/bridge_script.h"
 #include "platform/desktop/gtk/backend.h"
-#include "platform/desktop/schemes.h"
+#include "platform/desktop/pages/schemes.h"
 
 namespace quorvane::desktop::gtk {
 

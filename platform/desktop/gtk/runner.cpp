@@ -5,12 +5,9 @@
 #include <string>
 
 #include "platform/desktop/application.h"
-#include "platform/desktop/asset_table.h"
 #include "platform/desktop/gtk/backend.h"
+#include "platform/desktop/pages/asset_table.h"
 #include "platform/desktop/rendering_settings.h"
-#ifdef QUORVANE_TEST_BUILD
-#include "platform/desktop/automation_commands.h"
-#endif
 
 namespace quorvane::desktop {
 
@@ -50,13 +47,7 @@ Result<std::unique_ptr<Application>> build_application(const AppContext& context
                                  : std::string("no display is available")};
   }
   auto app = std::make_shared<gtk::GtkApp>(context, rendering);
-#ifdef QUORVANE_TEST_BUILD
-  std::weak_ptr<gtk::GtkApp> weak = app;
-  add_automation_commands(app->bridge(), weak, [weak] {
-    auto alive = weak.lock();
-    return alive ? alive->automation_counts() : AutomationCounts{};
-  });
-#endif
+  gtk::add_test_build_commands(app);
   return std::unique_ptr<Application>(std::make_unique<GtkApplicationRunner>(app));
 }
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/desktop/asset_table.h"
-#include "platform/desktop/content_security_policy.h"
 #include "platform/desktop/gtk/backend.h"
-#include "platform/desktop/schemes.h"
+#include "platform/desktop/pages/asset_table.h"
+#include "platform/desktop/pages/content_security_policy.h"
+#include "platform/desktop/pages/schemes.h"
 
 namespace quorvane::desktop::gtk {
 
@@ -46,33 +46,10 @@ WebKitWebContext* GtkApp::web_context() {
                                       }),
                                       nullptr);
                      webkit_download_cancel(download);
-#ifdef QUORVANE_TEST_BUILD
                      static_cast<GtkApp*>(data)->count_refused_download();
-#else
-                     (void)data;
-#endif
                    }),
                    this);
-  if (automation_) {
-    webkit_web_context_set_automation_allowed(web_context_, TRUE);
-    g_signal_connect(
-        web_context_, "automation-started",
-        G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-          auto* self = static_cast<GtkApp*>(data);
-          WebKitApplicationInfo* info = webkit_application_info_new();
-          webkit_application_info_set_name(info, self->context_.name.c_str());
-          webkit_automation_session_set_application_info(session, info);
-          webkit_application_info_unref(info);
-          g_signal_connect(session, "create-web-view",
-                           G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> GtkWidget* {
-                             auto* app = static_cast<GtkApp*>(data);
-                             auto* main = app->record("main");
-                             return main ? GTK_WIDGET(main->view) : nullptr;
-                           }),
-                           self);
-        }),
-        this);
-  }
+  if (automation_) allow_automation();
   return web_context_;
 }
 

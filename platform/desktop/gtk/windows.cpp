@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/desktop/bridge_script.h"
+#include "platform/desktop/bridge/bridge_script.h"
 #include "platform/desktop/gtk/backend.h"
-#include "platform/desktop/schemes.h"
+#include "platform/desktop/pages/schemes.h"
 
 namespace quorvane::desktop::gtk {
 
@@ -85,19 +85,10 @@ void apply_rendering_settings(WebKitSettings* settings, Rendering rendering) {
 
 }  // namespace
 
-Result<std::shared_ptr<Window>> GtkApp::create_window(const WindowOptions& options) {
-  if (windows_.count(options.label)) {
-    return Failure{"A window labelled \"" + options.label + "\" already exists."};
-  }
-  WebKitWebContext* context = web_context();
-  WindowRecord& record = windows_[options.label];
-  record.label = options.label;
-  record.allow_navigation = options.allow_navigation;
-  record.handle = std::make_shared<GtkWindowHandle>(weak_from_this(), options.label);
-
+// Only our own pages get the bridge (and its key); a development page the filter lets through
+// gets nothing to call.
+void GtkApp::add_bridge(WindowRecord& record) {
   record.content = webkit_user_content_manager_new();
-  // Only our own pages get the bridge (and its key); a development page the filter lets through
-  // gets nothing to call.
   const std::string own_pages = interface_address("/*");
   const gchar* const allow_list[] = {own_pages.c_str(), nullptr};
   WebKitUserScript* script =
@@ -119,43 +110,22 @@ Result<std::shared_ptr<Window>> GtkApp::create_window(const WindowOptions& optio
   g_object_set_data(G_OBJECT(record.content), "quorvane-app", this);
   webkit_user_content_manager_register_script_message_handler_with_reply(
       record.content, std::string(kBridgeHandlerName).c_str(), nullptr);
-#ifdef QUORVANE_TEST_BUILD
-  {
-    const char* report_print =
-        "(function () {"
-        "  var handler = window.webkit.messageHandlers.quorvanePrint;"
-        "  var post = handler.postMessage.bind(handler);"
-        "  var print = window.print;"
-        "  window.print = function () { post(null); return print.apply(this, arguments); };"
-        "})();";
-    WebKitUserScript* test_script =
-        webkit_user_script_new(report_print, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-    webkit_user_content_manager_add_script(record.content, test_script);
-    webkit_user_script_unref(test_script);
-    g_signal_connect(record.content, "script-message-received::quorvanePrint",
-                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue*, gpointer data) {
-                       static_cast<GtkApp*>(data)->count_print_request();
-                     }),
-                     this);
-    webkit_user_content_manager_register_script_message_handler(record.content, "quorvanePrint");
-  }
-#endif
+}
 
+void GtkApp::add_web_view(WindowRecord& record) {
   WebKitSettings* settings = webkit_settings_new();
   apply_rendering_settings(settings, rendering_);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-#ifdef QUORVANE_TEST_BUILD
-  webkit_settings_set_enable_developer_extras(settings, TRUE);
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
-#endif
   record.view = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", record.content,
+      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(), "user-content-manager", record.content,
       "settings", settings, "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   GdkRGBA dark{0x0b / 255.0, 0x15 / 255.0, 0x1d / 255.0, 1.0};
   webkit_web_view_set_background_color(record.view, &dark);
+}
 
+// Every navigation of the view goes through the window's filter; new windows never open.
+void GtkApp::filter_navigation(WindowRecord& record) {
   g_signal_connect(record.view, "decide-policy",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
                                   WebKitPolicyDecisionType type, gpointer data) -> gboolean {
@@ -184,18 +154,7 @@ Result<std::shared_ptr<Window>> GtkApp::create_window(const WindowOptions& optio
                      return nullptr;
                    }),
                    nullptr);
-#ifdef QUORVANE_TEST_BUILD
-  // No modal print dialog may block a test: the request is counted instead. A view under
-  // WebDriver never gets here (WebKit drops window.print() for automated views), so the page's
-  // call itself is reported through a message handler of test builds.
-  g_signal_connect(
-      record.view, "print",
-      G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer data) -> gboolean {
-        static_cast<GtkApp*>(data)->count_print_request();
-        return TRUE;
-      }),
-      this);
-#endif
+  // A new page has listeners of its own: the old page's are forgotten once it is gone.
   g_signal_connect(record.view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                      if (event != WEBKIT_LOAD_COMMITTED) return;
@@ -205,7 +164,9 @@ Result<std::shared_ptr<Window>> GtkApp::create_window(const WindowOptions& optio
                      self->bridge().forget_listeners(record->label);
                    }),
                    &record);
+}
 
+void GtkApp::add_toplevel(WindowRecord& record, const WindowOptions& options) {
   record.window = gtk_application_window_new(gtk_app_);
   gtk_window_set_title(GTK_WINDOW(record.window), options.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(record.window), options.width, options.height);
@@ -247,7 +208,21 @@ Result<std::shared_ptr<Window>> GtkApp::create_window(const WindowOptions& optio
                      }
                    }),
                    new std::string(options.label));
+}
 
+Result<std::shared_ptr<Window>> GtkApp::create_window(const WindowOptions& options) {
+  if (windows_.count(options.label)) {
+    return Failure{"A window labelled \"" + options.label + "\" already exists."};
+  }
+  WindowRecord& record = windows_[options.label];
+  record.label = options.label;
+  record.allow_navigation = options.allow_navigation;
+  record.handle = std::make_shared<GtkWindowHandle>(weak_from_this(), options.label);
+  add_bridge(record);
+  add_web_view(record);
+  filter_navigation(record);
+  prepare_window_for_tests(record);
+  add_toplevel(record, options);
   webkit_web_view_load_uri(record.view, interface_address(options.path).c_str());
   gtk_widget_show_all(record.window);
   return std::shared_ptr<Window>(record.handle);

@@ -8,9 +8,9 @@
 
 #include "app-config/application_context.h"
 #include "app-config/embedded_assets.h"
-#include "platform/desktop/asset_table.h"
-#include "platform/desktop/capability_table.h"
-#include "platform/desktop/content_security_policy.h"
+#include "platform/desktop/bridge/capability_table.h"
+#include "platform/desktop/pages/asset_table.h"
+#include "platform/desktop/pages/content_security_policy.h"
 
 namespace quorvane {
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/desktop/command_arguments.h"
+#include "platform/desktop/bridge/command_arguments.h"
 #include "platform/desktop/fake_app_handle.h"
 #include "tests/support/answer_box.h"
 
