@@ -140,7 +140,14 @@ async function endProcess(pid) {
 export async function endSession(driver, session) {
   if (!driver) return;
   const programs = childProcesses(driver.child.pid);
-  if (session) await Promise.race([session.close().catch(() => undefined), sleep(30000)]);
+  if (session) {
+    // The bound on a stalled close is cleared once the close is over: a timer left pending
+    // would keep the test file's process alive for its whole length.
+    let bound;
+    const stalled = new Promise((resolve) => { bound = setTimeout(resolve, 30000); });
+    await Promise.race([session.close().catch(() => undefined), stalled]);
+    clearTimeout(bound);
+  }
   driver.child.kill();
   await Promise.all(programs.map((pid) => endProcess(pid)));
 }
