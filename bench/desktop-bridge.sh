@@ -7,5 +7,5 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 cmake -S . -B build/release-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TEST_BUILD=ON >/dev/null
 cmake --build build/release-test -j "$(nproc)" --target quorvane
-QUORVANE_SESSION_NO_KEYRING=1 scripts/session-run node bench/platform/desktop/bridge_bench.mjs \
+QUORVANE_SESSION_NO_KEYRING=1 scripts/session-run node bench/platform/desktop/bridge/bridge_bench.mjs \
   "$here/build/release-test/src/quorvane" 2>/dev/null

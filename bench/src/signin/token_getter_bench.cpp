@@ -1,12 +1,10 @@
-// The paths of sign-in that run for every service request or every callback connection:
-// access_token answered from the cache (one short lock, no I/O), also with many callers at once,
-// and the listener's judgement of a full 8 KiB request head.
+// The path of sign-in that runs for every service request: access_token answered from the cache
+// (one short lock, no I/O), also with many callers at once.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
-#include "oauth/callback_request.h"
 #include "platform/http/http_client.h"
 #include "src/shell/app_state.h"
 #include "src/signin/token_cache.h"
@@ -41,19 +39,6 @@ void AccessTokenFromCache(benchmark::State& bench) {
 }
 BENCHMARK(AccessTokenFromCache);
 BENCHMARK(AccessTokenFromCache)->Threads(8);
-
-void JudgeFullRequestHead(benchmark::State& bench) {
-  const std::string state = "Zk3uQ2l-b_Hn5xVjRr8mYc1TfW4gEiPo6dLsKqAS7a0";
-  std::string head = "GET /callback?code=" + std::string(2048, 'c') + "&state=" + state +
-                     " HTTP/1.1\r\nUser-Agent: " + std::string(5800, 'u') + "\r\n\r\n";
-  head.resize(8192, 'x');
-  for (auto _ : bench) {
-    auto decision = quorvane::judge_callback_request(head, state);
-    benchmark::DoNotOptimize(decision);
-  }
-  bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * head.size()));
-}
-BENCHMARK(JudgeFullRequestHead);
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 // usage: node bridge_bench.mjs PROGRAM   (inside an X display and a D-Bus session)
 import { createServer } from 'node:http';
 
-import { Session, endSession, startDriver } from '../../../tests/e2e/desktop/webdriver.mjs';
+import { Session, endSession, startDriver } from '../../../../tests/e2e/desktop/webdriver.mjs';
 
 const program = process.argv[2];
 const size = 32 * 1024 * 1024;
