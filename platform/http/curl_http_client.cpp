@@ -7,11 +7,11 @@
 #include <charconv>
 #include <mutex>
 
+#include "platform/base/large_buffer.h"
 #include "platform/base/text.h"
 #include "platform/http/builtin_roots.h"
 #include "platform/http/gzip_decoder.h"
 #include "platform/http/http_client.h"
-#include "platform/http/large_buffer.h"
 
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "0"
@@ -128,18 +128,23 @@ Address check_address(const std::string& url, bool allow_loopback_http) {
 }
 
 struct Exchange {
-  explicit Exchange(std::size_t body_limit) : limit(body_limit) {}
+  Exchange(std::size_t body_limit, HttpBodySink* body_sink) : limit(body_limit), sink(body_sink) {}
 
   std::size_t limit;
+  HttpBodySink* sink;
   HttpReply reply;
   bool head_complete = false;
   bool body_started = false;
+  bool to_sink = false;   // the sink takes the body
+  std::size_t taken = 0;  // decoded body bytes the sink had
+  std::string decoded;    // gzip output on its way to the sink
   std::unique_ptr<GzipDecoder> gzip;
   bool too_large = false;
   bool corrupt = false;
 
   void begin_body() {
     body_started = true;
+    to_sink = sink && sink->begin(reply);
     const std::string* coding = reply.header("content-encoding");
     if (coding) {
       const std::string_view c = trim_blanks_and_tabs(*coding);
@@ -150,7 +155,8 @@ struct Exchange {
     }
     // Size the buffer once when the length is announced, so a large body is never copied
     // while growing.
-    if (const std::string* length = reply.header("content-length")) {
+    const std::string* length = reply.header("content-length");
+    if (length && !to_sink) {
       const std::string_view text = trim_blanks_and_tabs(*length);
       unsigned long long n = 0;
       auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -163,6 +169,7 @@ struct Exchange {
 
   bool take(const char* data, std::size_t size) {
     if (!body_started) begin_body();
+    if (to_sink) return pass_on(data, size);
     if (gzip) {
       switch (gzip->feed(data, size, reply.body, limit)) {
         case GzipDecoder::Outcome::ok:
@@ -183,12 +190,41 @@ struct Exchange {
     return true;
   }
 
+  // Hands the decoded bytes to the sink, within the limit.
+  bool pass_on(const char* data, std::size_t size) {
+    std::string_view bytes(data, size);
+    if (gzip) {
+      decoded.clear();
+      const GzipDecoder::Outcome outcome = gzip->feed(data, size, decoded, limit - taken);
+      if (outcome == GzipDecoder::Outcome::corrupt) {
+        corrupt = true;
+        return false;
+      }
+      too_large = outcome == GzipDecoder::Outcome::too_large;
+      if (too_large) return false;
+      bytes = decoded;
+    } else if (size > limit - taken) {
+      too_large = true;
+      return false;
+    }
+    taken += bytes.size();
+    if (!bytes.empty()) sink->take(bytes);
+    return true;
+  }
+
   void header_line(std::string_view line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     if (line.starts_with("HTTP/")) {
       // A new head: an interim 1xx head before it is forgotten.
       reply.headers.clear();
       head_complete = false;
+      // "HTTP/1.1 200 OK": the status is known to a sink before the body comes.
+      const std::size_t space = line.find(' ');
+      int status = 0;
+      if (space != std::string_view::npos && line.size() >= space + 4) {
+        std::from_chars(line.data() + space + 1, line.data() + space + 4, status);
+      }
+      reply.status = status;
       return;
     }
     const std::string_view trimmed = trim_blanks_and_tabs(line);
@@ -274,7 +310,8 @@ class CurlHttpClient final : public HttpClient {
   CurlHttpClient(const CurlHttpClient&) = delete;
   CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
-  Result<HttpReply, HttpError> send(const HttpRequest& request) const override {
+  using HttpClient::send;
+  Result<HttpReply, HttpError> send(const HttpRequest& request, HttpBodySink* sink) const override {
     const Address address = check_address(request.url, options_.allow_loopback_http);
     if (address == Address::refused) return Failure{HttpError{HttpErrorKind::refused_address}};
     if (!is_token(request.method)) return Failure{HttpError{HttpErrorKind::refused_header}};
@@ -298,7 +335,7 @@ class CurlHttpClient final : public HttpClient {
     CurlEasy easy;
     if (!easy.handle) return Failure{HttpError{HttpErrorKind::internal}};
     CURL* h = easy.handle;
-    Exchange exchange(options_.body_limit);
+    Exchange exchange(options_.body_limit, sink);
 
     bool set_ok = true;
     auto set = [&](CURLoption option, auto value) {

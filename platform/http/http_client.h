@@ -76,13 +76,30 @@ struct HttpClientOptions {
   std::string trusted_roots_pem;
 };
 
+// Takes a reply's body while it arrives instead of the reply holding it whole, so that the bytes
+// can go on before the last of them is in. Called on the sending thread.
+class HttpBodySink {
+ public:
+  virtual ~HttpBodySink() = default;
+  // The final reply head has arrived: its status and headers, no body. True takes the body: it
+  // then comes to take() as it arrives (decoded, within the client's body limit) and the reply's
+  // own body stays empty. False leaves it to the reply.
+  virtual bool begin(const HttpReply& head) = 0;
+  virtual void take(std::string_view bytes) = 0;
+};
+
 // A blocking HTTP/1.1 client: no redirects (a 3xx is the reply), no proxy, no cookies, no
 // connection shared between calls, TLS verified only against the roots built into the program.
 // send() may be called from several threads at once.
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
-  virtual Result<HttpReply, HttpError> send(const HttpRequest& request) const = 0;
+  // `sink`, when given, is offered the body as it arrives (see HttpBodySink).
+  virtual Result<HttpReply, HttpError> send(const HttpRequest& request,
+                                            HttpBodySink* sink) const = 0;
+  Result<HttpReply, HttpError> send(const HttpRequest& request) const {
+    return send(request, nullptr);
+  }
 };
 
 std::unique_ptr<HttpClient> make_http_client(HttpClientOptions options);

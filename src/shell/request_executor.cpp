@@ -1,13 +1,14 @@
 #include "src/shell/request_executor.h"
 
 #include <algorithm>
+#include <charconv>
 
+#include "platform/base/large_buffer.h"
 #include "platform/base/text.h"
 #include "platform/base/uuid_text.h"
 #include "platform/desktop/bridge/command_arguments.h"
 #include "platform/encoding/base64.h"
 #include "platform/http/http_client.h"
-#include "platform/http/large_buffer.h"
 #include "src/shell/app_state.h"
 
 namespace quorvane {
@@ -80,8 +81,21 @@ std::shared_ptr<HttpClient> make_api_client() {
   return make_http_client({std::chrono::seconds(30), std::chrono::seconds(30), kApiReplyBodyLimit});
 }
 
+ApiResponse api_response_head(const HttpReply& reply) {
+  ApiResponse response;
+  response.status = reply.status;
+  if (const std::string* type = reply.header("content-type"); type && is_valid_utf8(*type)) {
+    response.content_type = *type;
+  }
+  if (const std::string* workspace = reply.header("x-quorvane-workspace");
+      workspace && is_uuid_text(*workspace)) {
+    response.workspace_id = ascii_lowercase(*workspace);
+  }
+  return response;
+}
+
 Result<ApiResponse> execute_api_request(const HttpClient& client, std::string_view api_base_url,
-                                        ApiRequest request) {
+                                        ApiRequest request, HttpBodySink* body_sink) {
   // The address is checked first and on the bytes: no parsing that could read it differently.
   if (!is_under_base(request.url, api_base_url))
     return Failure{std::string(kApiAddressNotConfigured)};
@@ -94,18 +108,10 @@ Result<ApiResponse> execute_api_request(const HttpClient& client, std::string_vi
 
   HttpRequest http{std::move(method), std::move(request.url), forwarded_headers(request.headers),
                    std::move(request.body)};
-  auto reply = client.send(http);
+  auto reply = client.send(http, body_sink);
   if (!reply) return Failure{kRequestNotSent};
 
-  ApiResponse response;
-  response.status = reply->status;
-  if (const std::string* type = reply->header("content-type"); type && is_valid_utf8(*type)) {
-    response.content_type = *type;
-  }
-  if (const std::string* workspace = reply->header("x-quorvane-workspace");
-      workspace && is_uuid_text(*workspace)) {
-    response.workspace_id = ascii_lowercase(*workspace);
-  }
+  ApiResponse response = api_response_head(*reply);
   response.body = std::move(reply->body);
   return response;
 }
@@ -201,6 +207,55 @@ Result<ApiRequest> read_api_request_argument(std::string_view command, const nlo
   return request;
 }
 
+namespace {
+
+// A reply body large enough to go beside the answer, whose length is announced and which needs
+// no decoding, goes on to the page while it arrives: the page's fetch of the bytes runs
+// alongside their receipt instead of after it. The answer is given as soon as the head is in;
+// should the body then fail, the page's call rejects with the executor's sentence as before.
+class BodyToPage final : public HttpBodySink {
+ public:
+  explicit BodyToPage(const desktop::CommandResponder& responder) : responder_(responder) {}
+
+  bool begin(const HttpReply& head) override {
+    const std::optional<std::size_t> length = announced_length(head);
+    if (!length || *length < kBodyBesideAnswerFrom || *length > kApiReplyBodyLimit) return false;
+    if (const std::string* coding = head.header("content-encoding");
+        coding && !equals_ignoring_ascii_case(trim_blanks_and_tabs(*coding), "identity")) {
+      return false;
+    }
+    bytes_ = std::make_shared<desktop::AnswerBytes>(*length);
+    responder_.resolve_with_arriving_bytes(api_response_head_json(api_response_head(head)), "body",
+                                           bytes_, kRequestNotSent);
+    return true;
+  }
+
+  void take(std::string_view bytes) override { bytes_->append(bytes); }
+
+  bool answered() const { return bytes_ != nullptr; }
+
+  // The exchange is over: all the bytes came, or the page is told they will not.
+  void finish(bool exchanged) {
+    if (!exchanged || !bytes_->complete()) bytes_->fail();
+  }
+
+ private:
+  static std::optional<std::size_t> announced_length(const HttpReply& head) {
+    const std::string* text = head.header("content-length");
+    if (!text) return std::nullopt;
+    const std::string_view digits = trim_blanks_and_tabs(*text);
+    std::size_t length = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return length;
+  }
+
+  const desktop::CommandResponder& responder_;
+  std::shared_ptr<desktop::AnswerBytes> bytes_;
+};
+
+}  // namespace
+
 void api_request(AppState& state, const nlohmann::json& args,
                  const desktop::CommandResponder& responder) {
   auto request = read_api_request_argument("api_request", args);
@@ -208,8 +263,10 @@ void api_request(AppState& state, const nlohmann::json& args,
   if (!state.api_base_url) return responder.reject(std::string(kApiAddressNotConfigured));
   if (!state.api_client) return responder.reject(kRequestNotSent);
   const std::string base = *state.api_base_url;
+  BodyToPage to_page(responder);
   try {
-    auto response = execute_api_request(*state.api_client, base, std::move(*request));
+    auto response = execute_api_request(*state.api_client, base, std::move(*request), &to_page);
+    if (to_page.answered()) return to_page.finish(response.ok());
     if (!response) return responder.reject(response.error());
     if (response->body.size() >= kBodyBesideAnswerFrom) {
       std::string head = api_response_head_json(*response);
@@ -221,6 +278,7 @@ void api_request(AppState& state, const nlohmann::json& args,
     responder.resolve_json_text(std::move(answer));
   } catch (...) {
     // Out of memory for a large reply, or anything else that ends the step without a result.
+    if (to_page.answered()) return to_page.finish(false);
     responder.reject(kRequestNotSent);
   }
 }

@@ -17,7 +17,9 @@
 
 namespace quorvane {
 
+class HttpBodySink;
 class HttpClient;
+struct HttpReply;
 struct AppState;
 
 inline constexpr const char* kRequestNotSent = "The request could not be sent.";
@@ -48,9 +50,13 @@ std::shared_ptr<HttpClient> make_api_client();
 
 // Carries out one request against the API base (`api_base_url`: serialised, without a trailing
 // "/") through `client`. Blocking: call it on the blocking pool or on a thread of its own. Fails
-// with kApiAddressNotConfigured or kRequestNotSent; any HTTP status is a reply.
+// with kApiAddressNotConfigured or kRequestNotSent; any HTTP status is a reply. A `body_sink`
+// that takes the body gets it as it arrives, and the response's own body stays empty.
 Result<ApiResponse> execute_api_request(const HttpClient& client, std::string_view api_base_url,
-                                        ApiRequest request);
+                                        ApiRequest request, HttpBodySink* body_sink = nullptr);
+
+// Status, content type and workspace id of a reply, as the response carries them; no body.
+ApiResponse api_response_head(const HttpReply& reply);
 
 // The answer text for the page: keys in the order status, contentType, bodyBase64, workspaceId.
 std::string api_response_json(const ApiResponse& response);

@@ -1,5 +1,7 @@
 #include "platform/desktop/automation/automation_commands.h"
 
+#include <algorithm>
+#include <memory>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -32,9 +34,12 @@ Result<std::size_t> read_size(const nlohmann::json& args) {
 
 }  // namespace
 
-std::string automation_reply_bytes(std::size_t size) {
+std::string automation_reply_bytes(std::size_t size, std::size_t from) {
   std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 9));
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::size_t at = from + i;
+    bytes[i] = static_cast<char>(at * 131 + (at >> 9));
+  }
   return bytes;
 }
 
@@ -61,11 +66,17 @@ void add_automation_commands(CommandBridge& bridge, std::weak_ptr<AppHandle> app
   bridge.add_extra_command(std::string(kReplyBytes), [](CommandCall call) {
     auto size = read_size(call.args());
     if (!size.ok()) return call.reject(size.error());
-    // Built off the calling thread, as a service reply is.
+    // Made off the calling thread and answered before it is all made, as a service reply's body
+    // reaches the page while it arrives.
     std::thread([size = *size, responder = call.responder()] {
-      responder.resolve_with_bytes(
+      auto bytes = std::make_shared<AnswerBytes>(size);
+      responder.resolve_with_arriving_bytes(
           R"({"status":200,"contentType":"application/octet-stream","workspaceId":null})", "body",
-          automation_reply_bytes(size));
+          bytes, kBytesUnreadable);
+      constexpr std::size_t kPiece = 256 * 1024;
+      for (std::size_t made = 0; made < size; made += kPiece) {
+        bytes->append(automation_reply_bytes(std::min(kPiece, size - made), made));
+      }
     }).detach();
   });
 }

@@ -20,7 +20,7 @@ namespace quorvane::desktop {
 //                                     program cancelled)
 //   automation|noop                   answers null at once
 //   automation|reply_bytes {size}     answers like a service reply carrying `size` bytes under
-//                                     "body" (see automation_reply_bytes)
+//                                     "body" (see automation_reply_bytes), as they are made
 //
 // What the backend of a test build counts for the tests to read.
 struct AutomationCounts {
@@ -32,8 +32,9 @@ struct AutomationCounts {
 void add_automation_commands(CommandBridge& bridge, std::weak_ptr<AppHandle> app,
                              std::function<AutomationCounts()> counts);
 
-// The bytes automation|reply_bytes carries: byte i is (i * 131 + (i >> 9)) mod 256, a pattern
-// that does not repeat within a page, so a slice out of place shows.
-std::string automation_reply_bytes(std::size_t size);
+// The bytes automation|reply_bytes carries, `size` of them from byte `from` on: byte i is
+// (i * 131 + (i >> 9)) mod 256, a pattern that does not repeat within a page, so a slice out of
+// place shows.
+std::string automation_reply_bytes(std::size_t size, std::size_t from = 0);
 
 }  // namespace quorvane::desktop

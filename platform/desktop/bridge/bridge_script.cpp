@@ -6,9 +6,10 @@ namespace {
 
 // Answers arrive as JSON text: one string crosses the process boundary instead of a structured
 // clone of a large object, and the page parses it once. An answer with bytes arrives as
-// [object JSON text, key, one-time loopback address]: the bytes are fetched as they are (across
-// origins, without credentials; the server names our origin) and put into the object under the
-// key as a Uint8Array.
+// [object JSON text, key, one-time loopback address, failure sentence]: the bytes are fetched as
+// they are (across origins, without credentials; the server names our origin) and put into the
+// object under the key as a Uint8Array; when they cannot be had, the call rejects with the
+// sentence.
 constexpr std::string_view kScript = R"JS((function () {
   "use strict";
   var handlers = window.webkit && window.webkit.messageHandlers;
@@ -19,7 +20,6 @@ constexpr std::string_view kScript = R"JS((function () {
   var parse = JSON.parse;
   var fetchOnce = window.fetch.bind(window);
   var Bytes = Uint8Array;
-  var unreadable = "The reply could not be read.";
   var callbacks = new Map();
   var nextId = 1;
   function bare(error) {
@@ -37,14 +37,14 @@ constexpr std::string_view kScript = R"JS((function () {
     return fetchBytes(reply[2])
       .catch(function () { return fetchBytes(reply[2]); })
       .then(function (response) {
-        if (!response.ok) throw unreadable;
+        if (!response.ok) throw reply[3];
         return response.arrayBuffer();
       })
       .then(function (buffer) {
         var value = parse(reply[0]);
         value[reply[1]] = new Bytes(buffer);
         return value;
-      }, function () { throw unreadable; });
+      }, function () { throw reply[3]; });
   }
   function answered(reply) {
     return typeof reply === "string" ? parse(reply) : withBytes(reply);

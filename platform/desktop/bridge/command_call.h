@@ -44,6 +44,11 @@ class CommandCall {
   void resolve_with_bytes(std::string object_json_text, std::string key, std::string bytes) const {
     responder_.resolve_with_bytes(std::move(object_json_text), std::move(key), std::move(bytes));
   }
+  void resolve_with_arriving_bytes(std::string object_json_text, std::string key,
+                                   std::shared_ptr<AnswerBytes> bytes, std::string failure) const {
+    responder_.resolve_with_arriving_bytes(std::move(object_json_text), std::move(key),
+                                           std::move(bytes), std::move(failure));
+  }
   void reject(std::string message) const { responder_.reject(std::move(message)); }
   // For work that answers later, on another thread.
   const CommandResponder& responder() const { return responder_; }

@@ -11,9 +11,8 @@ bool is_reply_path(std::string_view path) {
   return path.starts_with(kReplyPathPrefix);
 }
 
-std::string ReplyOffers::offer(std::string bytes, Clock::time_point now) {
-  Offer offer{secure_random_hex(32), std::make_unique<std::string>(std::move(bytes)),
-              now + keep_for_};
+std::string ReplyOffers::offer(std::shared_ptr<AnswerBytes> bytes, Clock::time_point now) {
+  Offer offer{secure_random_hex(32), std::move(bytes), now + keep_for_};
   std::string path = std::string(kReplyPathPrefix) + offer.token;
   std::lock_guard lock(mutex_);
   drop_expired_locked(now);
@@ -27,7 +26,7 @@ std::string ReplyOffers::offer(std::string bytes, Clock::time_point now) {
   return path;
 }
 
-std::unique_ptr<std::string> ReplyOffers::take(std::string_view path, Clock::time_point now) {
+std::shared_ptr<AnswerBytes> ReplyOffers::take(std::string_view path, Clock::time_point now) {
   if (!is_reply_path(path)) return nullptr;
   const std::string_view token = path.substr(kReplyPathPrefix.size());
   std::lock_guard lock(mutex_);

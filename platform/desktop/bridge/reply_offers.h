@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/desktop/bridge/answer_bytes.h"
+
 namespace quorvane::desktop {
 
 // Large answers waiting for the page to fetch them as bytes. A JSON text through the script
@@ -29,12 +31,16 @@ class ReplyOffers {
                        std::size_t max_bytes = kDefaultMaxBytes)
       : keep_for_(keep_for), max_bytes_(max_bytes) {}
 
-  // Keeps `bytes` for one fetch and gives the path (under kReplyPathPrefix) that serves them.
-  std::string offer(std::string bytes, Clock::time_point now = Clock::now());
+  // Keeps `bytes` (whole, or still arriving) for one fetch and gives the path (under
+  // kReplyPathPrefix) that serves them.
+  std::string offer(std::shared_ptr<AnswerBytes> bytes, Clock::time_point now = Clock::now());
+  std::string offer(std::string bytes, Clock::time_point now = Clock::now()) {
+    return offer(AnswerBytes::whole(std::move(bytes)), now);
+  }
 
   // The bytes offered under `path`, removed from the waiting ones; null when the path names no
   // waiting offer (never offered, already taken, or expired).
-  std::unique_ptr<std::string> take(std::string_view path, Clock::time_point now = Clock::now());
+  std::shared_ptr<AnswerBytes> take(std::string_view path, Clock::time_point now = Clock::now());
 
   // Drops the offers nobody fetched in time.
   void drop_expired(Clock::time_point now = Clock::now());
@@ -50,7 +56,7 @@ class ReplyOffers {
  private:
   struct Offer {
     std::string token;
-    std::unique_ptr<std::string> bytes;
+    std::shared_ptr<AnswerBytes> bytes;
     Clock::time_point expires;
   };
   void drop_expired_locked(Clock::time_point now);

@@ -54,8 +54,9 @@ struct Connection {
   bool had_its_turn = false;  // polled at least once since it was accepted
   std::string request;        // the head read so far, never more than the head limit
   std::string response_head;
-  std::unique_ptr<std::string> body;
-  std::size_t sent = 0;  // of response_head, then body
+  std::shared_ptr<AnswerBytes> body;
+  std::size_t sent = 0;            // of response_head, then body
+  bool waiting_for_bytes = false;  // all that has arrived of the body is sent
   std::size_t discard_left = kDiscardAfterAnswer;
 };
 
@@ -126,7 +127,9 @@ std::string refusal(int status, std::string_view reason, std::string_view extra 
 
 struct ReplyServer::State {
   UniqueFd listener;
-  UniqueFd wake;  // eventfd: an offer or the stop request wakes the loop
+  // eventfd: an offer, arriving bytes or the stop request wake the loop. Shared with the bytes
+  // that wake it, which may outlive the server.
+  std::shared_ptr<UniqueFd> wake = std::make_shared<UniqueFd>();
   std::string origin;
   ReplyServerLimits limits;
   ReplyOffers offers;
@@ -144,22 +147,28 @@ struct ReplyServer::State {
         limits(limits),
         offers(keep_for, limits.max_offered_bytes) {}
 
-  void wake_up() const {
+  static void wake_up(const UniqueFd& wake) {
     const std::uint64_t one = 1;
     (void)!::write(wake.get(), &one, sizeof one);
   }
+  void wake_up() const { wake_up(*wake); }
 
   void run() {
     std::vector<pollfd> watched;
     while (!stopping.load()) {
       const Clock::time_point now = Clock::now();
       offers.drop_expired(now);
+      // Answers that sent all their bytes had so far go on with what came since.
+      std::erase_if(connections, [this](Connection& connection) {
+        return connection.waiting_for_bytes && !write_answer(connection);
+      });
       watched.clear();
-      watched.push_back({wake.get(), POLLIN, 0});
+      watched.push_back({wake->get(), POLLIN, 0});
       const bool accepting = now >= accept_paused_until;
       watched.push_back({listener.get(), static_cast<short>(accepting ? POLLIN : 0), 0});
       for (const Connection& connection : connections) {
-        const short events = connection.stage == Stage::answer ? POLLOUT : POLLIN;
+        short events = POLLIN;
+        if (connection.stage == Stage::answer) events = connection.waiting_for_bytes ? 0 : POLLOUT;
         watched.push_back({connection.socket.get(), events, 0});
       }
       if (::poll(watched.data(), watched.size(), wait_ms(now)) < 0) {
@@ -169,7 +178,7 @@ struct ReplyServer::State {
       failing_since_.reset();
       if (watched[0].revents & POLLIN) {
         std::uint64_t count;
-        (void)!::read(wake.get(), &count, sizeof count);
+        (void)!::read(wake->get(), &count, sizeof count);
       }
       // Connections first, so the ones accepted below are not matched with stale poll slots.
       std::size_t slot = 2;
@@ -322,7 +331,7 @@ struct ReplyServer::State {
   }
 
   // The answer's head; `body` gets the offer's bytes when the request may have them.
-  std::string respond(const std::optional<Request>& request, std::unique_ptr<std::string>& body) {
+  std::string respond(const std::optional<Request>& request, std::shared_ptr<AnswerBytes>& body) {
     if (!request) return refusal(400, "Bad Request");
     if (announces_body(*request)) return refusal(413, "Content Too Large");
     if (request->method != "GET") return refusal(405, "Method Not Allowed", "Allow: GET\r\n");
@@ -345,6 +354,8 @@ struct ReplyServer::State {
     connection.deadline = Clock::now() + limits.write_stall;
   }
 
+  // Sends what it can; false once the connection is to be closed. The body is sent as far as it
+  // has arrived; the connection then waits for the rest, and is cut short if the rest fails.
   bool write_answer(Connection& connection) {
     for (;;) {
       const std::string& head = connection.response_head;
@@ -360,7 +371,17 @@ struct ReplyServer::State {
       const std::size_t body_sent =
           connection.sent > head.size() ? connection.sent - head.size() : 0;
       if (body_sent < body_size) {
-        parts[count++] = {connection.body->data() + body_sent, body_size - body_sent};
+        const AnswerBytes::Arrived arrived = connection.body->from(body_sent);
+        if (!arrived.bytes.empty()) {
+          parts[count++] = {const_cast<char*>(arrived.bytes.data()), arrived.bytes.size()};
+        } else if (arrived.failed) {
+          return false;  // closed before its announced length: the page sees it cut short
+        }
+      }
+      connection.waiting_for_bytes = count == 0;
+      if (connection.waiting_for_bytes) {
+        connection.deadline = Clock::now() + limits.arrival_stall;
+        return true;
       }
       msghdr message{};
       message.msg_iov = parts;
@@ -410,8 +431,8 @@ Result<std::unique_ptr<ReplyServer>> ReplyServer::start(std::string page_origin,
   const int defer_seconds = 1;
   (void)::setsockopt(state->listener.get(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &defer_seconds,
                      sizeof defer_seconds);
-  state->wake = UniqueFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-  if (!state->wake.valid()) {
+  state->wake = std::make_shared<UniqueFd>(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  if (!state->wake->valid()) {
     return Failure{std::string("the reply server could not make its wake-up: ") +
                    std::strerror(errno)};
   }
@@ -429,7 +450,12 @@ ReplyServer::~ReplyServer() {
   state_->thread.join();
 }
 
-std::string ReplyServer::offer(std::string bytes) {
+std::string ReplyServer::offer(std::shared_ptr<AnswerBytes> bytes) {
+  if (!bytes->complete()) {
+    bytes->on_arrival([wake = std::weak_ptr<UniqueFd>(state_->wake)] {
+      if (auto alive = wake.lock()) State::wake_up(*alive);
+    });
+  }
   std::string address = state_->address_prefix + state_->offers.offer(std::move(bytes));
   state_->wake_up();  // the loop's wait now ends at this offer's expiry
   return address;

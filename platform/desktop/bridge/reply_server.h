@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/base/result.h"
+#include "platform/desktop/bridge/answer_bytes.h"
 #include "platform/desktop/bridge/reply_offers.h"
 
 namespace quorvane::desktop {
@@ -22,6 +23,8 @@ struct ReplyServerLimits {
   std::chrono::milliseconds head_time{5000};
   // Writing an answer with no progress: a client that stops reading is dropped.
   std::chrono::milliseconds write_stall{10000};
+  // Waiting for the next of an answer's arriving bytes: a producer silent this long is given up.
+  std::chrono::milliseconds arrival_stall{60000};
   // Bytes all waiting offers together may hold (see ReplyOffers).
   std::size_t max_offered_bytes = ReplyOffers::kDefaultMaxBytes;
 };
@@ -41,8 +44,10 @@ class ReplyServer {
   ReplyServer(const ReplyServer&) = delete;
   ReplyServer& operator=(const ReplyServer&) = delete;
 
-  // Keeps `bytes` for one fetch and gives the address that serves them. Any thread.
-  std::string offer(std::string bytes);
+  // Keeps `bytes` for one fetch and gives the address that serves them; bytes still arriving are
+  // sent as they come. Any thread.
+  std::string offer(std::shared_ptr<AnswerBytes> bytes);
+  std::string offer(std::string bytes) { return offer(AnswerBytes::whole(std::move(bytes))); }
 
   // Offers neither fetched nor expired yet.
   std::size_t waiting() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -11,7 +12,8 @@ namespace quorvane::desktop {
 
 // What the page's script channel returns for one command answer. The bridge script tells the
 // shapes apart by type: an error rejects the call, a string is parsed as the answer, and an
-// array [JSON text, key, address] is completed by fetching the bytes at the address.
+// array [JSON text, key, address, failure] is completed by fetching the bytes at the address, or
+// rejected with the failure sentence when they cannot be had.
 
 // The call is rejected with this message.
 struct RejectedReply {
@@ -24,18 +26,19 @@ struct JsonTextReply {
 };
 
 // An answer carrying bytes: the page fetches `address` once and puts the bytes under `key` of
-// the object that `json_text` holds.
+// the object that `json_text` holds; when the fetch fails, the call rejects with `failure`.
 struct BytesReply {
   std::string json_text;
   std::string key;
   std::string address;
+  std::string failure;
 };
 
 using ScriptReply = std::variant<RejectedReply, JsonTextReply, BytesReply>;
 
 // Keeps the bytes for one fetch by the page and gives their address, or fails when they cannot
 // be offered.
-using OfferBytes = std::function<Result<std::string>(std::string bytes)>;
+using OfferBytes = std::function<Result<std::string>(std::shared_ptr<AnswerBytes> bytes)>;
 
 // The shape of one answer. `offer` is called only for an answer that carries bytes; when it
 // fails, the call is rejected with its error.

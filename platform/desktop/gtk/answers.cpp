@@ -34,7 +34,7 @@ void return_in(JSCContext* context, WebKitScriptMessageReply* reply, const Scrip
     const auto& with_bytes = std::get<BytesReply>(shaped);
     value = jsc_value_new_array(context, G_TYPE_STRING, with_bytes.json_text.c_str(), G_TYPE_STRING,
                                 with_bytes.key.c_str(), G_TYPE_STRING, with_bytes.address.c_str(),
-                                G_TYPE_NONE);
+                                G_TYPE_STRING, with_bytes.failure.c_str(), G_TYPE_NONE);
   }
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
@@ -63,7 +63,8 @@ void answer_in_fresh_context(GObject* view, GAsyncResult* result, gpointer data)
 
 void GtkApp::answer(const PendingCall& call, CommandAnswer answer) {
   ScriptReply shaped = shape_script_reply(
-      std::move(answer), [this](std::string bytes) { return offer_bytes(std::move(bytes)); });
+      std::move(answer),
+      [this](std::shared_ptr<AnswerBytes> bytes) { return offer_bytes(std::move(bytes)); });
   bool in_time = std::chrono::steady_clock::now() - call.arrived < kMessageContextSurely;
   if (auto* rejected = std::get_if<RejectedReply>(&shaped)) {
     webkit_script_message_reply_return_error_message(call.reply, rejected->message.c_str());
@@ -83,7 +84,7 @@ void GtkApp::answer(const PendingCall& call, CommandAnswer answer) {
   webkit_script_message_reply_unref(call.reply);
 }
 
-Result<std::string> GtkApp::offer_bytes(std::string bytes) {
+Result<std::string> GtkApp::offer_bytes(std::shared_ptr<AnswerBytes> bytes) {
   // Started on first use: a session without large answers has no listening port. The server
   // runs on its own thread, so starting and serving never hold up the main loop.
   if (!reply_server_) {

@@ -196,7 +196,7 @@ class GtkApp : public AppHandle, public SetupHandle, public std::enable_shared_f
   void on_script_message(WindowRecord& record, JSCValue* value, WebKitScriptMessageReply* reply);
   // answers.cpp (on the main thread)
   void answer(const PendingCall& call, CommandAnswer answer);
-  Result<std::string> offer_bytes(std::string bytes);
+  Result<std::string> offer_bytes(std::shared_ptr<AnswerBytes> bytes);
   // status_icons.cpp
   bool remove_tray_now(const std::string& id);
   // app_menu.cpp

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/gate.h"
 #include "tests/support/gzip_test_data.h"
 #include "tests/support/loopback_http_server.h"
 
@@ -109,6 +110,76 @@ TEST(HttpClient, BodyLimitCountsDecodedBytes) {
       EXPECT_EQ(reply.error().status, 200) << c.name;
     }
   }
+}
+
+// A sink that takes the body has it piece by piece as it arrives, decoded and within the limit;
+// one that declines leaves it to the reply.
+TEST(HttpClient, ASinkTakesTheBodyAsItArrives) {
+  struct Sink : HttpBodySink {
+    bool take_it = true;
+    int status_seen = 0;
+    std::string type_seen;
+    std::string body;
+    testing::Gate* first_half = nullptr;
+    bool begin(const HttpReply& head) override {
+      status_seen = head.status;
+      if (const std::string* type = head.header("content-type")) type_seen = *type;
+      return take_it;
+    }
+    void take(std::string_view bytes) override {
+      body.append(bytes);
+      if (first_half && body.size() >= 600) first_half->open();
+    }
+  };
+  const std::string whole = std::string(600, 'f') + std::string(400, 's');
+  testing::Gate first_half;
+  LoopbackHttpServer server([&](const ReceivedRequest& request, ReplyWriter& out) {
+    const bool gzip = request.target == "/gzip";
+    const std::string sent = gzip ? testing::gzip(whole) : whole;
+    const std::size_t extra = request.target == "/over" ? 1 : 0;
+    out.write("HTTP/1.1 203 Partial\r\nContent-Type: text/plain\r\nContent-Length: " +
+              std::to_string(sent.size() + extra) + (gzip ? "\r\nContent-Encoding: gzip" : "") +
+              "\r\n\r\n");
+    const std::size_t half = gzip ? sent.size() / 2 : 600;
+    out.write(std::string_view(sent).substr(0, half));
+    // The rest only once the sink has had the first part: a client that kept the body until
+    // its end would never get there.
+    if (request.target == "/gated") first_half.wait();
+    out.write(std::string_view(sent).substr(half));
+    if (extra) out.write("x");
+  });
+  auto client = make_http_client(short_options());
+  for (const char* path : {"/plain", "/gzip"}) {
+    Sink sink;
+    auto reply = client->send({"GET", server.base_url() + path, {}, {}}, &sink);
+    ASSERT_TRUE(reply.ok()) << path;
+    EXPECT_EQ(sink.status_seen, 203) << path;
+    EXPECT_EQ(sink.type_seen, "text/plain") << path;
+    EXPECT_EQ(sink.body, whole) << path;
+    EXPECT_TRUE(reply->body.empty()) << path;
+    EXPECT_EQ(reply->status, 203);
+  }
+  Sink gated;
+  gated.first_half = &first_half;
+  auto long_options = short_options();
+  long_options.overall_timeout = 60s;
+  auto streamed =
+      make_http_client(long_options)->send({"GET", server.base_url() + "/gated", {}, {}}, &gated);
+  ASSERT_TRUE(streamed.ok());
+  EXPECT_EQ(gated.body, whole);
+
+  Sink over;
+  auto too_large = client->send({"GET", server.base_url() + "/over", {}, {}}, &over);
+  ASSERT_FALSE(too_large.ok());
+  EXPECT_EQ(too_large.error().kind, HttpErrorKind::too_large);
+  EXPECT_LE(over.body.size(), 1000u);
+
+  Sink declining;
+  declining.take_it = false;
+  auto kept = client->send({"GET", server.base_url() + "/plain", {}, {}}, &declining);
+  ASSERT_TRUE(kept.ok());
+  EXPECT_EQ(kept->body, whole);
+  EXPECT_TRUE(declining.body.empty());
 }
 
 TEST(HttpClient, OtherContentCodingsPassThrough) {

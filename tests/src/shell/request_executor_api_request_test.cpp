@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <optional>
+#include <thread>
+
 #include "platform/encoding/base64.h"
 #include "src/shell/app_state.h"
 #include "src/shell/request_executor.h"
+#include "tests/support/gate.h"
 #include "tests/support/loopback_http_server.h"
 
 namespace quorvane {
@@ -101,10 +106,65 @@ TEST(ApiRequestCommandBody, LargeBodiesTravelAsBytesBesideTheAnswer) {
       EXPECT_EQ(answer.payload,
                 R"({"status":200,"contentType":"application/octet-stream","workspaceId":null})");
       EXPECT_EQ(answer.bytes_key, "body");
-      EXPECT_TRUE(answer.bytes == expected);
+      ASSERT_TRUE(answer.bytes && answer.bytes->complete());
+      EXPECT_TRUE(answer.bytes->from(0).bytes == expected);
     } else {
       EXPECT_TRUE(answer.bytes_key.empty());
       EXPECT_TRUE(value["bodyBase64"].get<std::string>() == encode_base64(expected));
+    }
+  }
+}
+
+// A large body whose length is announced reaches the answer while it arrives: the answer comes
+// as soon as the head is in, its bytes follow, and a body that breaks off fails them with the
+// executor's own sentence.
+TEST(ApiRequestCommandBody, AnnouncedLargeBodiesGoOnWhileTheyArrive) {
+  const std::string whole(1024 * 1024, 'w');
+  testing::Gate answered_whole, answered_broken;  // one for each request
+  LoopbackHttpServer server{[&](const ReceivedRequest& request, ReplyWriter& out) {
+    testing::Gate& answered = request.target == "/broken" ? answered_broken : answered_whole;
+    out.write("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: " +
+              std::to_string(whole.size()) + "\r\n\r\n");
+    out.write(std::string_view(whole).substr(0, whole.size() / 2));
+    answered.wait();
+    if (request.target == "/broken") return;  // closed before the announced length
+    out.write(std::string_view(whole).substr(whole.size() / 2));
+  }};
+  auto state = state_with_base(server.base_url());
+  for (const std::string path : {"/whole", "/broken"}) {
+    SCOPED_TRACE(path);
+    testing::Gate& answered = path == "/broken" ? answered_broken : answered_whole;
+    std::optional<desktop::CommandAnswer> answer;
+    std::mutex mutex;
+    desktop::CommandResponder responder([&](desktop::CommandAnswer given) {
+      std::lock_guard lock(mutex);
+      answer = std::move(given);
+      answered.open();
+    });
+    std::thread call([&] {
+      api_request(
+          *state,
+          {{"request",
+            {{"method", "GET"}, {"url", server.base_url() + path}, {"headers", json::array()}}}},
+          responder);
+    });
+    ASSERT_TRUE(answered.wait());
+    {
+      std::lock_guard lock(mutex);
+      ASSERT_TRUE(answer && answer->ok) << (answer ? answer->payload : "no answer");
+      EXPECT_EQ(answer->payload,
+                R"({"status":200,"contentType":"application/pdf","workspaceId":null})");
+      EXPECT_EQ(answer->bytes_key, "body");
+      EXPECT_EQ(answer->bytes_failure, kRequestNotSent);
+      ASSERT_EQ(answer->bytes->size(), whole.size());
+    }
+    call.join();
+    if (path == "/whole") {
+      EXPECT_TRUE(answer->bytes->complete());
+      EXPECT_TRUE(answer->bytes->from(0).bytes == whole);
+    } else {
+      EXPECT_FALSE(answer->bytes->complete());
+      EXPECT_TRUE(answer->bytes->from(answer->bytes->from(0).bytes.size()).failed);
     }
   }
 }

@@ -1,7 +1,8 @@
 // Bridge figures in the real program (a test build), through WebKitWebDriver:
 //  - round trip of a command that does nothing (sequential calls, median and p90);
-//  - a 32 MiB service reply reaching the page as bytes, against the page's own fetch of the
-//    same number of bytes from a loopback server.
+//  - 32 MiB reaching the page as bytes, against the page's own fetch of the same number of bytes
+//    from a loopback server: made by the program (automation|reply_bytes), and as a service
+//    reply through api_request (the same server standing in for the service).
 // usage: node bridge_bench.mjs PROGRAM   (inside an X display and a D-Bus session)
 import { createServer } from 'node:http';
 
@@ -21,7 +22,10 @@ const server = createServer((request, response) => {
   response.end(body);
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const blobUrl = `http://127.0.0.1:${server.address().port}/blob`;
+const base = `http://127.0.0.1:${server.address().port}`;
+const blobUrl = `${base}/blob`;
+// The program's API base: the page's api_request reaches the same server.
+process.env.QUORVANE_API_BASE_URL = base;
 
 const driver = await startDriver();
 let session;
@@ -55,12 +59,13 @@ try {
   `);
   console.log(`bridge round trip (no-op command, 100 batches of 20 sequential calls): median ${roundTrip.median.toFixed(3)} ms, p90 ${roundTrip.p90.toFixed(3)} ms, min ${roundTrip.min.toFixed(3)} ms (goal: median <= 0.4 ms)`);
 
-  const large = await run(`
+  // Median of 5 rounds after a first that warms up; each round checks the bytes.
+  const compare = (invoke) => run(`
     const [url, size] = args;
     const bridgeTimes = [], fetchTimes = [];
     for (let round = 0; round < 6; round++) {
       let t = performance.now();
-      const reply = await window.__QUORVANE__.invoke('automation|reply_bytes', { size });
+      const reply = await (${invoke})();
       const bytes = reply.body;
       const bridgeMs = performance.now() - t;
       if (!(bytes instanceof Uint8Array) || bytes.length !== size) throw new Error('bridge bytes ' + bytes?.length);
@@ -74,8 +79,13 @@ try {
     bridgeTimes.sort((a, b) => a - b); fetchTimes.sort((a, b) => a - b);
     return { bridge: bridgeTimes[2], fetch: fetchTimes[2] };
   `, blobUrl, size);
-  if (large.error) throw new Error(large.error);
-  console.log(`32 MiB reply as bytes: bridge ${large.bridge.toFixed(1)} ms, page fetch from loopback ${large.fetch.toFixed(1)} ms, ratio ${(large.bridge / large.fetch).toFixed(2)} (goal <= 1.3)`);
+  const report = (what, figures) => {
+    if (figures.error) throw new Error(figures.error);
+    console.log(`32 MiB ${what}: bridge ${figures.bridge.toFixed(1)} ms, page fetch from loopback ${figures.fetch.toFixed(1)} ms, ratio ${(figures.bridge / figures.fetch).toFixed(2)} (goal <= 1.3)`);
+  };
+  report('reply as bytes', await compare(`() => window.__QUORVANE__.invoke('automation|reply_bytes', { size })`));
+  report('service reply through api_request', await compare(
+    `() => window.__QUORVANE__.invoke('api_request', { request: { method: 'GET', url, headers: [] } })`));
 } finally {
   await endSession(driver, session);
   server.close();

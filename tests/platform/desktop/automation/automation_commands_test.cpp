@@ -127,8 +127,10 @@ TEST_F(AutomationCommands, CountsAreReportedAsTheyStandAtTheTimeOfTheCall) {
   EXPECT_EQ(call("automation|noop", nullptr).payload, "null");
 }
 
+// The answer comes before its bytes are all made, as a service reply's does; they then arrive in
+// pieces, every one in its place.
 TEST_F(AutomationCommands, ReplyBytesAnswersLikeAServiceReplyWithBytes) {
-  for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{3 * 1024 + 5}}) {
+  for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{3 * 256 * 1024 + 5}}) {
     CommandAnswer answer = call("automation|reply_bytes", {{"size", size}});
     ASSERT_TRUE(answer.ok) << answer.payload;
     EXPECT_EQ(nlohmann::json::parse(answer.payload),
@@ -136,12 +138,16 @@ TEST_F(AutomationCommands, ReplyBytesAnswersLikeAServiceReplyWithBytes) {
                               {"contentType", "application/octet-stream"},
                               {"workspaceId", nullptr}}));
     EXPECT_EQ(answer.bytes_key, "body");
-    ASSERT_EQ(answer.bytes.size(), size);
+    ASSERT_TRUE(answer.bytes);
+    ASSERT_EQ(answer.bytes->size(), size);
+    ASSERT_TRUE(eventually([&] { return answer.bytes->complete(); }));
+    const std::string_view bytes = answer.bytes->from(0).bytes;
+    ASSERT_EQ(bytes.size(), size);
     for (std::size_t i = 0; i < size; ++i) {
-      ASSERT_EQ(static_cast<unsigned char>(answer.bytes[i]), (i * 131 + (i >> 9)) & 255) << i;
+      ASSERT_EQ(static_cast<unsigned char>(bytes[i]), (i * 131 + (i >> 9)) & 255) << i;
     }
   }
-  EXPECT_TRUE(call("automation|reply_bytes", nlohmann::json::object()).bytes.empty());
+  EXPECT_EQ(call("automation|reply_bytes", nlohmann::json::object()).bytes->size(), 0u);
 }
 
 TEST_F(AutomationCommands, NeedTheBridgeKeyLikeEveryOtherCommand) {

@@ -25,11 +25,11 @@ TEST(ReplyOffers, EachOfferIsTakenOnceWholeAtItsOwnPath) {
 
   auto taken = offers.take(second, kStart);
   ASSERT_TRUE(taken);
-  EXPECT_EQ(*taken, "second");
+  EXPECT_EQ(taken->from(0).bytes, "second");
   EXPECT_FALSE(offers.take(second, kStart)) << "served twice";
   taken = offers.take(first, kStart);
   ASSERT_TRUE(taken);
-  EXPECT_TRUE(*taken == large);
+  EXPECT_TRUE(taken->from(0).bytes == large);
   EXPECT_EQ(offers.waiting(), 0u);
 }
 
@@ -75,7 +75,7 @@ TEST(ReplyOffers, TheWaitingOffersHoldNoMoreThanTheCap) {
   EXPECT_EQ(offers.waiting(), 2u);
   EXPECT_EQ(offers.waiting_bytes(), 80u);
   EXPECT_FALSE(offers.take(first, kStart));
-  EXPECT_EQ(*offers.take(second, kStart), std::string(40, 'b'));
+  EXPECT_EQ(offers.take(second, kStart)->from(0).bytes, std::string(40, 'b'));
   EXPECT_EQ(offers.waiting_bytes(), 40u);
 
   const std::string larger_than_the_cap = offers.offer(std::string(150, 'd'), kStart);

@@ -120,6 +120,20 @@ class Client {
     return read_to_end(got) && got.empty();
   }
 
+  // Reads until `into` holds at least `size` bytes; false when they did not come in time.
+  bool read_at_least(std::string& into, std::size_t size) {
+    const auto end = Clock::now() + kPatience;
+    char buffer[65536];
+    while (into.size() < size && Clock::now() < end) {
+      pollfd one{fd_, POLLIN, 0};
+      if (poll(&one, 1, 100) <= 0) continue;
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) return false;
+      into.append(buffer, static_cast<std::size_t>(n));
+    }
+    return into.size() >= size;
+  }
+
   // True when the server has closed the connection by now, without any answer.
   bool closed_by_now() {
     char byte;
@@ -225,6 +239,43 @@ TEST(ReplyServer, AnOfferIsServedOnceAndOnlyToThePage) {
   EXPECT_EQ((*server)->waiting(), 0u);
 
   EXPECT_EQ(fetch_once(port, from_page(path)).status, 404) << "served twice";
+}
+
+// Bytes still arriving are sent as they come: the page has the first of them before the rest
+// exist, and a failure cuts the answer short of the length it announced.
+TEST(ReplyServer, ArrivingBytesAreSentAsTheyCome) {
+  auto server = ReplyServer::start(kOrigin);
+  ASSERT_TRUE(server.ok()) << server.error();
+  const int port = (*server)->port();
+  const std::string whole = pattern(4 * 1024 * 1024);
+  const std::size_t half = whole.size() / 2;
+
+  auto arriving = std::make_shared<AnswerBytes>(whole.size());
+  Client page(port);
+  ASSERT_TRUE(page.send_text(from_page(path_of((*server)->offer(arriving)))));
+  arriving->append(std::string_view(whole).substr(0, half));
+  std::string received;
+  ASSERT_TRUE(page.read_at_least(received, half)) << received.size();
+  arriving->append(std::string_view(whole).substr(half));
+  ASSERT_TRUE(page.read_to_end(received));
+  const Reply served = parse(received, true);
+  EXPECT_EQ(served.status, 200);
+  EXPECT_TRUE(served.has("Content-Length: " + std::to_string(whole.size())));
+  EXPECT_TRUE(served.body == whole);
+
+  auto failing = std::make_shared<AnswerBytes>(whole.size());
+  Client cut(port);
+  ASSERT_TRUE(cut.send_text(from_page(path_of((*server)->offer(failing)))));
+  failing->append(std::string_view(whole).substr(0, half));
+  std::string partial;
+  ASSERT_TRUE(cut.read_at_least(partial, half));
+  failing->fail();
+  ASSERT_TRUE(cut.read_to_end(partial));
+  const Reply short_of_it = parse(partial, true);
+  EXPECT_EQ(short_of_it.status, 200);
+  EXPECT_TRUE(short_of_it.has("Content-Length: " + std::to_string(whole.size())));
+  EXPECT_EQ(short_of_it.body.size(), half);
+  EXPECT_EQ((*server)->waiting(), 0u);
 }
 
 TEST(ReplyServer, AnOfferNobodyFetchesIsDropped) {

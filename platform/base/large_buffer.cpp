@@ -1,4 +1,4 @@
-#include "platform/http/large_buffer.h"
+#include "platform/base/large_buffer.h"
 
 #include <sys/mman.h>
 
