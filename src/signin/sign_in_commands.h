@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/poisonable_mutex.h"
 #include "platform/base/result.h"
 #include "src/shell/command_dispatcher.h"
-#include "platform/base/poisonable_mutex.h"
 #include "src/signin/sign_in_error.h"
 
 namespace quorvane {

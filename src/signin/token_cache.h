@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/base/result.h"
 #include "platform/base/poisonable_mutex.h"
+#include "platform/base/result.h"
 #include "src/signin/sign_in_error.h"
 
 namespace quorvane {

@@ -39,9 +39,7 @@ class CommandResponder {
 
   void resolve(const nlohmann::json& value) const { answer(plain(true, value.dump())); }
   // For answers built directly as JSON text (no second copy through a JSON value).
-  void resolve_json_text(std::string json_text) const {
-    answer(plain(true, std::move(json_text)));
-  }
+  void resolve_json_text(std::string json_text) const { answer(plain(true, std::move(json_text))); }
   // `object_json_text` is a JSON object without `key`; the page receives it with `bytes` added.
   void resolve_with_bytes(std::string object_json_text, std::string key, std::string bytes) const {
     answer(
