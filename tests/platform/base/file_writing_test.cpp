@@ -1,7 +1,6 @@
 #include "platform/base/file_writing.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "tests/support/temporary_directory.h"
 
@@ -9,15 +8,10 @@ namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::file_mode;
 using testing_support::read_file_bytes;
 using testing_support::TemporaryDirectory;
 using testing_support::write_file_bytes;
-
-unsigned mode_of(const fs::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
 
 TEST(WritePrivateFile, CreatesMissingDirectoriesOwnerOnlyAndTheTargetAt0600) {
   TemporaryDirectory home;
@@ -27,8 +21,8 @@ TEST(WritePrivateFile, CreatesMissingDirectoriesOwnerOnlyAndTheTargetAt0600) {
   ASSERT_TRUE(
       write_private_file(target, "enabled\n", "Background running could not be saved.").ok());
   EXPECT_EQ(read_file_bytes(target), "enabled\n");
-  EXPECT_EQ(mode_of(dir), 0700u);
-  EXPECT_EQ(mode_of(target), 0600u);
+  EXPECT_EQ(file_mode(dir), 0700u);
+  EXPECT_EQ(file_mode(target), 0600u);
   EXPECT_FALSE(fs::exists(dir / ".background-running.tmp"));
 
   // A wider directory and a wider leftover temporary file are narrowed by the next write.
@@ -38,8 +32,8 @@ TEST(WritePrivateFile, CreatesMissingDirectoriesOwnerOnlyAndTheTargetAt0600) {
   ASSERT_TRUE(
       write_private_file(target, "disabled\n", "Background running could not be saved.").ok());
   EXPECT_EQ(read_file_bytes(target), "disabled\n");
-  EXPECT_EQ(mode_of(dir), 0700u);
-  EXPECT_EQ(mode_of(target), 0600u);
+  EXPECT_EQ(file_mode(dir), 0700u);
+  EXPECT_EQ(file_mode(target), 0600u);
 }
 
 // When the rename is refused (the target is a non-empty directory), the temporary file stays

@@ -1,7 +1,6 @@
 #include "src/shell/private_state_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,15 +11,10 @@ namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::file_mode;
 using testing_support::read_file_bytes;
 using testing_support::TemporaryDirectory;
 using testing_support::write_file_bytes;
-
-unsigned mode_of(const fs::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
 
 // When the rename is refused (the target is a non-empty directory), the temporary file stays
 // behind under its own name, which makes the naming rule visible.
@@ -43,7 +37,7 @@ TEST(WriteAutomaticSignIn, WritesTheTwoMarkerTexts) {
   EXPECT_EQ(read_file_bytes(target), "enabled\n");
   ASSERT_TRUE(write_automatic_sign_in(target, false).ok());
   EXPECT_EQ(read_file_bytes(target), "disabled\n");
-  EXPECT_EQ(mode_of(target), 0600u);
+  EXPECT_EQ(file_mode(target), 0600u);
   EXPECT_FALSE(fs::exists(home.path() / "app" / "automatic-sign-in.tmp"));
 
   ASSERT_TRUE(write_background_running(home.path() / "app", false).ok());
