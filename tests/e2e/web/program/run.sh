@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the real-program end-to-end tests (every *.e2e.mjs here), each in its own X and D-Bus
-# session with a fresh HOME, so no file sees another's keyring, downloads or state files.
+# session with a fresh HOME, so no file sees another's keyring, downloads or state files; being
+# apart, they run side by side, a few at a time, and each one's output is shown whole.
 # Usage: run.sh [PROGRAM] [FILE...]   (default: QUORVANE_PROGRAM, else build/asan/src/quorvane)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,8 +14,21 @@ if [ ! -x "$QUORVANE_PROGRAM" ]; then
 fi
 files=("$@")
 [ ${#files[@]} -gt 0 ] || files=("$here"/*.e2e.mjs)
+at_once=${QUORVANE_E2E_AT_ONCE:-3}
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+for i in "${!files[@]}"; do
+  while [ "$(jobs -pr | wc -l)" -ge "$at_once" ]; do wait -n || true; done
+  (
+    code=0
+    "$root/scripts/session-run" node --test "${files[$i]}" >"$logs/$i.log" 2>&1 || code=$?
+    echo "$code" >"$logs/$i.status"
+  ) &
+done
+wait
 status=0
-for file in "${files[@]}"; do
-  "$root/scripts/session-run" node --test "$file" || status=1
+for i in "${!files[@]}"; do
+  cat "$logs/$i.log"
+  [ "$(cat "$logs/$i.status" 2>/dev/null)" = 0 ] || status=1
 done
 exit $status
