@@ -1,5 +1,5 @@
 // What only a test build adds to the backend: the page's print requests reported, the window
-// driven by WebKit's WebDriver and the automation commands. A product build compiles none of it.
+// driven by WebKit's WebDriver and the automation commands. In a product build each is empty.
 
 #include "platform/desktop/gtk/backend.h"
 #include "platform/desktop/pages/schemes.h"
