@@ -14,8 +14,8 @@ import {
 const listFallback = 'Changes could not be loaded.';
 const encode = encodeURIComponent;
 
-async function feed(address: string, signal?: AbortSignal): Promise<ChangeFeed> {
-  return v.parse(changeFeedSchema, await requestJson(address, { signal }, listFallback));
+async function feed(address: string, signal?: AbortSignal, fresh = false): Promise<ChangeFeed> {
+  return v.parse(changeFeedSchema, await requestJson(address, { signal, fresh }, listFallback));
 }
 
 export function listWorkspaceChanges(limit: number, signal?: AbortSignal): Promise<ChangeFeed> {
@@ -32,8 +32,10 @@ export function listPageChanges(
   page: string,
   limit: number,
   signal?: AbortSignal,
+  fresh = false,
 ): Promise<ChangeFeed> {
-  return feed(`/v1/companies/${encode(companyId)}/domains/${encode(host)}/changes?page=${encode(page)}&limit=${limit}`, signal);
+  const address = `/v1/companies/${encode(companyId)}/domains/${encode(host)}/changes?page=${encode(page)}&limit=${limit}`;
+  return feed(address, signal, fresh);
 }
 
 export async function getChange(changeId: string, signal?: AbortSignal): Promise<ChangeDetail> {

@@ -1,7 +1,7 @@
 import * as v from 'valibot';
-import { isUuidText } from '../api/uuid';
+import { uuidText } from '../api/uuid';
 
-export const uuidText = v.custom<string>(isUuidText, 'Expected UUID text.');
+export { uuidText };
 
 export const companySchema = v.object({
   id: uuidText,

@@ -54,10 +54,10 @@ export function GeographicPanel({ monitor }: { monitor: GeographicMonitor }) {
   const status = statusLine?.pair === pair ? statusLine.value : null;
   const showError = (text: string | null) => setErrorLine(text === null ? null : { pair: pairRef.current, value: text });
 
-  const load = async (signal: AbortSignal) => {
+  const load = async (signal: AbortSignal, fresh: boolean) => {
     const forPair = pair;
     try {
-      const value = await loadGeographicPanel(monitor.id, signal);
+      const value = await loadGeographicPanel(monitor.id, signal, fresh);
       if (signal.aborted) return;
       setLoaded({ pair: forPair, value });
       setErrorLine(null);
@@ -387,7 +387,7 @@ function JobLine({ job, name, canRetry, saving, onRetry, onView, onDownloadError
           Captured {localDateTime(job.capturedAt)} · Observed country: {job.observedCountry}
         </span>
       )}
-      {(job.evidenceAvailable || (job.status === 'failed' && canRetry)) && (
+      {(job.evidenceAvailable || changeId || (job.status === 'failed' && canRetry)) && (
         <div class="geo-row">
           {job.evidenceAvailable && (
             <>
@@ -405,9 +405,10 @@ function JobLine({ job, name, canRetry, saving, onRetry, onView, onDownloadError
                   }}
                 />
               ))}
-              {changeId && <a href={`/changes/${encodeURIComponent(changeId)}`}>View change</a>}
             </>
           )}
+          {/* The change outlives the capture's evidence, as it does in Capture History. */}
+          {changeId && <a href={`/changes/${encodeURIComponent(changeId)}`}>View change</a>}
           {job.status === 'failed' && canRetry && (
             <button type="button" class="quiet-button" disabled={saving} onClick={onRetry}>
               Retry {job.country}

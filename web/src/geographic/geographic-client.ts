@@ -22,18 +22,20 @@ function textMessage(body: unknown): string | null {
   return typeof message === 'string' && message !== '' ? message : null;
 }
 
-// Loads throw on any failure; the screens show their own sentence for it.
-async function getValidated<T>(path: string, schema: v.GenericSchema<unknown, T>, signal?: AbortSignal): Promise<T> {
-  const response = await apiFetch(path, { signal });
+// Loads throw on any failure; the screens show their own sentence for it. `fresh`: a reload after
+// an action, which must not join a request that started before it.
+async function getValidated<T>(path: string, schema: v.GenericSchema<unknown, T>, signal?: AbortSignal, fresh = false): Promise<T> {
+  const response = await apiFetch(path, { signal, fresh });
   if (!response.ok) throw new ApiError('Not loaded.', response.status);
   return v.parse(schema, jsonOf(response));
 }
 
-export function loadGeographicPanel(monitorId: string, signal: AbortSignal): Promise<GeographicPanelData> {
+export function loadGeographicPanel(monitorId: string, signal: AbortSignal, fresh = false): Promise<GeographicPanelData> {
   return getValidated(
     `/v1/geographic-captures?monitorId=${encodeURIComponent(monitorId)}`,
     geographicPanelDataSchema,
     signal,
+    fresh,
   );
 }
 

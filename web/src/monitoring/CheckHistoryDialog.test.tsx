@@ -207,6 +207,14 @@ describe('CaptureRow', () => {
     expect(item.querySelector('.history-summary')).toHaveTextContent(summary);
   });
 
+  // A geographic capture's id names the files saved from it: a reply with any other id fails.
+  test('a capture whose id is no UUID text fails the load', async () => {
+    installService([() => reply(200, capturePage([capture(7, { id: '../../evil.sh', kind: 'geographic', country: 'DE' })]))]);
+    openDialog();
+    expect(await screen.findByRole('alert')).toHaveTextContent('Capture history could not be loaded.');
+    expect(screen.queryByRole('listitem')).toBeNull();
+  });
+
   test('downloads use the capture\'s file names; a failed one shows the dialog\'s evidence line until the next refresh', async () => {
     const service = installService([
       (_r, url) => (url.pathname.endsWith('/structured_extraction') ? reply(500, { error: 'x', message: 'Disk full.' }) : undefined),

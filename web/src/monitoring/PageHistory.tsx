@@ -30,7 +30,8 @@ export function PageHistory({ companyId, host, page, reloadKey, onOpenChange }: 
   useEffect(() => {
     const controller = new AbortController();
     if (!pageHistoryCache.has(key)) setShown({ key, changes: null, error: null });
-    listPageChanges(companyId, host, page, limit, controller.signal).then(
+    // A raised reload key follows a check: ask anew rather than join a request from before it.
+    listPageChanges(companyId, host, page, limit, controller.signal, reloadKey > 0).then(
       (feed) => {
         if (controller.signal.aborted) return;
         pageHistoryCache.set(key, feed.changes);

@@ -92,9 +92,10 @@ export function SchedulesPanel({ companies, onOpenChange, search, onSearchChange
   const shownRun = openRun?.key === organizationKey ? openRun.run : null;
   const stillCurrent = (key: string) => keyRef.current === key;
 
-  async function load(signal?: AbortSignal): Promise<void> {
+  // `fresh` for the reload after an action: a request sent before the action cannot show it.
+  async function load(signal?: AbortSignal, fresh = false): Promise<void> {
     const key = keyRef.current;
-    const [list, runs] = await Promise.all([listReportSchedules(signal), listReportRuns(signal)]);
+    const [list, runs] = await Promise.all([listReportSchedules(signal, fresh), listReportRuns(signal, fresh)]);
     if (signal?.aborted || !stillCurrent(key)) return;
     setLoaded({ key, schedules: list.schedules, canManage: list.canManage, members: list.digestMembers, runs });
   }
@@ -113,7 +114,7 @@ export function SchedulesPanel({ companies, onOpenChange, search, onSearchChange
     if (!stillCurrent(key)) return;
     setStatus(done);
     try {
-      await load();
+      await load(undefined, true);
     } catch (failure) {
       if (stillCurrent(key)) setError(errorText(failure, loadFailure));
     }
@@ -155,7 +156,7 @@ export function SchedulesPanel({ companies, onOpenChange, search, onSearchChange
       params.delete('schedule');
       onSearchChange?.(params.toString());
       setDigestOptOut(scheduleId, true)
-        .then(() => (stillCurrent(key) ? load() : undefined))
+        .then(() => (stillCurrent(key) ? load(undefined, true) : undefined))
         .then(
           () => stillCurrent(key) && setStatus(unsubscribedText),
           (failure: unknown) => stillCurrent(key) && setError(errorText(failure, digestFallback)),

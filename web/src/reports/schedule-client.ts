@@ -19,13 +19,14 @@ const call = requestJson;
 const schedulePath = (id: string) => `/v1/report-schedules/${encodeURIComponent(id)}`;
 export const runPath = (id: string) => `/v1/report-runs/${encodeURIComponent(id)}`;
 
-export async function listReportSchedules(signal?: AbortSignal): Promise<ReportScheduleList> {
-  const body = await call('/v1/report-schedules', { headers: json, signal }, 'Schedules could not be loaded.');
+// `fresh`: a reload after an action, which must not join a request that started before it.
+export async function listReportSchedules(signal?: AbortSignal, fresh = false): Promise<ReportScheduleList> {
+  const body = await call('/v1/report-schedules', { headers: json, signal, fresh }, 'Schedules could not be loaded.');
   return v.parse(scheduleListSchema, body);
 }
 
-export async function listReportRuns(signal?: AbortSignal): Promise<ReportRun[]> {
-  const body = await call('/v1/report-runs', { headers: json, signal }, 'Generated reports could not be loaded.');
+export async function listReportRuns(signal?: AbortSignal, fresh = false): Promise<ReportRun[]> {
+  const body = await call('/v1/report-runs', { headers: json, signal, fresh }, 'Generated reports could not be loaded.');
   return v.parse(runListSchema, body).runs;
 }
 
