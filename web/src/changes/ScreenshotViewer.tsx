@@ -44,11 +44,12 @@ function ViewerWindow(props: ScreenshotViewerProps) {
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
-  useEffect(() => {
-    setBroken(false);
+  useEffect(() => setBroken(false), [image.address]);
+  // Viewed once it is drawn: bytes that do not decode were never seen.
+  const viewed = () => {
     const observationId = observationIdOf(props.imagePath);
-    if (image.address && observationId) reportEvidenceViewed(observationId);
-  }, [image.address, props.imagePath]);
+    if (observationId) reportEvidenceViewed(observationId);
+  };
 
   // A computed width goes through the style API: the page's policy refuses style attributes.
   useLayoutEffect(() => {
@@ -97,7 +98,13 @@ function ViewerWindow(props: ScreenshotViewerProps) {
             {failure}
           </p>
         ) : image.address ? (
-          <img ref={picture} src={image.address} alt={`Screenshot of ${props.pageUrl}`} onError={() => setBroken(true)} />
+          <img
+            ref={picture}
+            src={image.address}
+            alt={`Screenshot of ${props.pageUrl}`}
+            onLoad={viewed}
+            onError={() => setBroken(true)}
+          />
         ) : (
           <p class="viewer-loading">Loading screenshot…</p>
         )}

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
@@ -123,7 +123,7 @@ describe('ChangeDetailScreen', () => {
     const shots = await screen.findByRole('region', { name: 'Before and after screenshots' });
     await within(shots).findByText('The screenshot could not be loaded.');
     expect(within(shots).getAllByText('The screenshot could not be loaded.')).toHaveLength(1);
-    expect(within(shots).getByRole('img', { name: 'After screenshot of https://northwind.example/page-1' })).toBeInTheDocument();
+    const after = within(shots).getByRole('img', { name: 'After screenshot of https://northwind.example/page-1' });
     expect(screen.queryByText('Gone.')).toBeNull();
 
     const diff = screen.getByRole('region', { name: 'Stored text diff' });
@@ -137,6 +137,10 @@ describe('ChangeDetailScreen', () => {
     expect(screen.getByRole('region', { name: 'Intelligence' })).toHaveTextContent('Analysis complete.');
     expect(screen.getAllByRole('button', { name: 'Evidence package' })).toHaveLength(2);
 
+    // The after screenshot counts as viewed once it is drawn, not when its bytes arrive.
+    await act(() => new Promise((resolve) => setTimeout(resolve, 30)));
+    expect(service.events.some(([type]) => type === 'evidence_viewed')).toBe(false);
+    fireEvent.load(after);
     await waitFor(() =>
       expect(service.events.map(([type, record]) => `${type} ${record.event_id}`)).toEqual(
         expect.arrayContaining([

@@ -161,10 +161,13 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onCompanyChanges }:
     setAddingWebsite(true);
     try {
       const added = await addWebsite(companyId, text);
-      const current = websites.status === 'ready' ? websites.data : [];
-      const next = current.some((d) => d.host === added.host) ? current : [added, ...current];
-      websitesCache.set(companyId, next);
-      setWebsites({ status: 'ready', data: next });
+      // From the list as it is now: a refresh may have brought other websites meanwhile.
+      setWebsites((latest) => {
+        const current = latest.status === 'ready' ? latest.data : [];
+        const next = current.some((d) => d.host === added.host) ? current : [added, ...current];
+        websitesCache.set(companyId, next);
+        return { status: 'ready', data: next };
+      });
       closeWebsiteForm();
     } catch (failure) {
       setWebsiteError(errorText(failure, 'The website could not be added.'));

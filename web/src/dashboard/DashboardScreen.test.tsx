@@ -76,6 +76,9 @@ const dashboard = (key = 'signed-in') => (
     <DashboardScreen {...props} />
   </OrganizationKeyContext.Provider>
 );
+const precedes = (first: Element, second: Element) =>
+  Boolean(first.compareDocumentPosition(second) & Node.DOCUMENT_POSITION_FOLLOWING);
+
 function held(answer: NativeApiResponse) {
   let release!: () => void;
   dashboardAnswers.push(() => new Promise((resolve) => (release = () => resolve(answer))));
@@ -157,6 +160,7 @@ test('re-entry shows the remembered dashboard at once; a failed refresh keeps it
   expect(screen.getByText('Northwind Traders: Team plan price changed')).toBeInTheDocument();
   await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Try later.'));
   expect(screen.getByText('Northwind Traders: Team plan price changed')).toBeInTheDocument();
+  expect(precedes(screen.getByRole('alert'), screen.getByRole('heading', { name: 'Dashboard', level: 1 }))).toBe(true);
   fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
   await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
 });
@@ -182,4 +186,15 @@ test('a switch of organization starts over and drops the late reply of the earli
   expect(screen.queryByText(/Old/)).toBeNull();
   await act(async () => fresh());
   await screen.findByText('Wingtip: Team plan price changed');
+});
+
+test('a workspace without a plan is welcomed above the page header', async () => {
+  setNativeSender(async (request) => {
+    if (request.url.includes('/v1/billing'))
+      return reply(200, { canManage: true, checkoutAvailable: true, subscription: null, enterprise: null });
+    return request.url.includes('/v1/dashboard') ? reply(200, snapshot()) : reply(503, {});
+  });
+  render(dashboard());
+  const welcome = await screen.findByRole('heading', { name: 'Welcome to Quorvane.' });
+  expect(precedes(welcome, screen.getByRole('heading', { name: 'Dashboard', level: 1 }))).toBe(true);
 });

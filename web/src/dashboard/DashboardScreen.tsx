@@ -208,8 +208,20 @@ export function DashboardScreen({ onOpenChange, onChoosePlan, onUsage }: Dashboa
     );
   }
 
+  // The welcome and a failed refresh come first: both ask for something before the figures.
   return (
     <section class="dashboard-screen">
+      <SubscriptionOnboarding onChoosePlan={onChoosePlan} />
+      {error && (
+        <div class="dashboard-refresh-error">
+          <p class="company-error" role="alert">
+            {error}
+          </p>
+          <button type="button" class="quiet-button" onClick={tryAgain}>
+            Try again
+          </button>
+        </div>
+      )}
       <div class="page-head">
         <div>
           <h1>Dashboard</h1>
@@ -222,17 +234,6 @@ export function DashboardScreen({ onOpenChange, onChoosePlan, onUsage }: Dashboa
           </button>
         </div>
       </div>
-      <SubscriptionOnboarding onChoosePlan={onChoosePlan} />
-      {error && (
-        <div class="dashboard-refresh-error">
-          <p class="company-error" role="alert">
-            {error}
-          </p>
-          <button type="button" class="quiet-button" onClick={tryAgain}>
-            Try again
-          </button>
-        </div>
-      )}
       <Dashboard view={view} onOpenChange={onOpenChange} />
     </section>
   );

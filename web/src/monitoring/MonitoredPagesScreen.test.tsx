@@ -142,7 +142,7 @@ describe('monitored pages', () => {
     expect(screen.getByRole('button', { name: /shop1/ })).toBeInTheDocument();
     routes['GET /v1/monitoring/actions'] = () => reply(200, { canManage: true, pages: [{ id: 1 }] });
     await poll();
-    await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Monitored pages could not be loaded.'));
+    await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Monitoring could not be loaded.'));
     routes['GET /v1/monitoring/actions'] = () => reply(200, { canManage: true, pages });
     await poll();
     await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
@@ -150,8 +150,10 @@ describe('monitored pages', () => {
 
   test.each([
     ['both counts', () => reply(202, { queued: 2, skipped: 1 }), null, '2 queued, 1 skipped.'],
-    ['a count missing', () => reply(202, { queued: 2 }), 'Monitoring could not be queued.', null],
-    ['a body that is not JSON', () => reply(202, 'queued!'), 'Monitoring could not be queued.', null],
+    // The service took it: the list reloads, and there are no counts to tell.
+    ['a count missing', () => reply(202, { queued: 2 }), null, null],
+    ['a body that is not JSON', () => reply(202, 'queued!'), null, null],
+    ['no body', () => reply(204), null, null],
     ['a refusal with a message', () => reply(409, { error: 'busy', message: 'Try later.' }), 'Try later.', null],
     ['a refusal without one', () => reply(500, {}), 'Monitoring could not be queued.', null],
   ])('"Check all now" answered with %s', async (_, answer, error, notice) => {
@@ -159,9 +161,11 @@ describe('monitored pages', () => {
     openScreen();
     fireEvent.click(await screen.findByRole('button', { name: 'Check all now' }));
     const loadsBefore = snapshotLoads();
-    if (notice) {
-      expect(await screen.findByText(notice)).toHaveAttribute('role', 'status');
+    if (error === null) {
+      if (notice) expect(await screen.findByText(notice)).toHaveAttribute('role', 'status');
       await waitFor(() => expect(snapshotLoads()).toBe(loadsBefore + 1));
+      if (!notice) expect(screen.queryByText(/queued/)).toBeNull();
+      expect(screen.queryByRole('alert')).toBeNull();
     } else {
       expect(await screen.findByRole('alert')).toHaveTextContent(error!);
       expect(snapshotLoads()).toBe(loadsBefore);

@@ -142,7 +142,7 @@ export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps
     try {
       const result = await queueMonitoring(action, monitorId);
       if (keyRef.current !== key) return;
-      setNotice(`${result.queued} queued, ${result.skipped} skipped.`);
+      setNotice(result && `${result.queued} queued, ${result.skipped} skipped.`);
       reload();
     } catch (failure) {
       if (keyRef.current === key) setError(errorText(failure, queueFallback));

@@ -11,6 +11,8 @@ import {
 
 const actionsPath = '/v1/monitoring/actions';
 export const snapshotFallback = 'Monitored pages could not be loaded.';
+// What the screen says for a reply it cannot read.
+export const snapshotUnreadable = 'Monitoring could not be loaded.';
 export const queueFallback = 'Monitoring could not be queued.';
 
 // A reply that is not the record we expect reads as the request's own failure sentence.
@@ -22,13 +24,15 @@ function parsed<S extends v.GenericSchema>(schema: S, body: unknown, fallback: s
 
 export async function loadMonitoringSnapshot(signal?: AbortSignal, fresh = false): Promise<MonitoringSnapshot> {
   const body = await requestJson(actionsPath, { signal, fresh }, snapshotFallback);
-  return parsed(monitoringSnapshotSchema, body, snapshotFallback);
+  return parsed(monitoringSnapshotSchema, body, snapshotUnreadable);
 }
 
-export async function queueMonitoring(action: QueueAction, monitorId?: string): Promise<QueueResult> {
+// Any 2xx reply means the service took the request; its counts are null when it sent none.
+export async function queueMonitoring(action: QueueAction, monitorId?: string): Promise<QueueResult | null> {
   const request = monitorId === undefined ? { action } : { action, monitorId };
   const options = { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(request) };
-  return parsed(queueResultSchema, await requestJson(actionsPath, options, queueFallback), queueFallback);
+  const counts = v.safeParse(queueResultSchema, await requestJson(actionsPath, options, queueFallback));
+  return counts.success ? counts.output : null;
 }
 
 // Only the two page figures of the usage record are read; anything else about it is not ours.

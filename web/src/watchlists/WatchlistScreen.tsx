@@ -1,6 +1,6 @@
 import './watchlists.css';
 import { useEffect, useId, useRef, useState } from 'preact/hooks';
-import { ApiError, isAbortError } from '../api/errors';
+import { ApiError, errorText, isAbortError } from '../api/errors';
 import type { LoadState } from '../api/load-state';
 import { useOrganizationKey } from '../api/organization-key';
 import { companyPath } from '../app/paths';
@@ -17,7 +17,7 @@ import {
   updateWatchlist,
 } from './watchlist-client';
 import type { WatchlistDetail, WatchlistFields } from './watchlist-records';
-import { availableCompanies, failureText, withMember } from './watchlist-rules';
+import { availableCompanies, withMember } from './watchlist-rules';
 import { nameRequired, WatchlistFieldsForm } from './WatchlistFieldsForm';
 
 const companiesFallback = 'Companies could not be loaded.';
@@ -95,7 +95,7 @@ export function WatchlistScreen({ watchlistId, onWatchlists, onOpenCompany, onCo
         if (controller.signal.aborted) return;
         if ('data' in outcome) set({ status: 'ready', data: outcome.data });
         else if (!isAbortError(outcome.failure))
-          set({ status: 'error', message: failureText(outcome.failure, fallback) });
+          set({ status: 'error', message: errorText(outcome.failure, fallback) });
       };
     setDetail({ status: 'loading' });
     setCompanies({ status: 'loading' });
@@ -133,7 +133,7 @@ export function WatchlistScreen({ watchlistId, onWatchlists, onOpenCompany, onCo
       updateLoaded(id, (data) => ({ ...data, watchlist }));
       if (shownId.current === id) setEditing(false);
     } catch (failure) {
-      if (shownId.current === id) setFormError(failureText(failure, 'The watchlist could not be saved.'));
+      if (shownId.current === id) setFormError(errorText(failure, 'The watchlist could not be saved.'));
     } finally {
       setSaving(false);
     }
@@ -146,7 +146,7 @@ export function WatchlistScreen({ watchlistId, onWatchlists, onOpenCompany, onCo
       await deleteWatchlist(id);
       if (shownId.current === id) onWatchlists();
     } catch (failure) {
-      if (shownId.current === id) setFormError(failureText(failure, 'The watchlist could not be deleted.'));
+      if (shownId.current === id) setFormError(errorText(failure, 'The watchlist could not be deleted.'));
     } finally {
       setDeleting(false);
     }
@@ -168,7 +168,7 @@ export function WatchlistScreen({ watchlistId, onWatchlists, onOpenCompany, onCo
         setAdding(false);
       }
     } catch (failure) {
-      if (shownId.current === id) setMemberError(failureText(failure, 'The company could not be added.'));
+      if (shownId.current === id) setMemberError(errorText(failure, 'The company could not be added.'));
     } finally {
       setAddBusy(false);
     }
@@ -182,7 +182,7 @@ export function WatchlistScreen({ watchlistId, onWatchlists, onOpenCompany, onCo
       await removeWatchlistMember(id, companyId);
       updateLoaded(id, (data) => ({ ...data, members: data.members.filter((m) => m.companyId !== companyId) }));
     } catch (failure) {
-      if (shownId.current === id) setMemberError(failureText(failure, 'The company could not be removed.'));
+      if (shownId.current === id) setMemberError(errorText(failure, 'The company could not be removed.'));
     } finally {
       setRemoving(null);
     }

@@ -1,5 +1,6 @@
 import './watchlists.css';
 import { useState } from 'preact/hooks';
+import { errorText } from '../api/errors';
 import { useLoad } from '../api/load-state';
 import { useOrganizationKey } from '../api/organization-key';
 import { formatDate } from '../changes/format-date-time';
@@ -9,7 +10,7 @@ import { LoadErrorState } from '../widgets/LoadErrorState';
 import { isPlainClick } from './plain-click';
 import { createWatchlist, listWatchlists } from './watchlist-client';
 import type { WatchlistFields, WatchlistSummary } from './watchlist-records';
-import { failureText, memberCountText } from './watchlist-rules';
+import { memberCountText } from './watchlist-rules';
 import { nameRequired, WatchlistFieldsForm } from './WatchlistFieldsForm';
 
 const emptyFields: WatchlistFields = { name: '', description: '' };
@@ -44,7 +45,7 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
       closeForm();
       onOpenWatchlist(watchlist.id);
     } catch (failure) {
-      setError(failureText(failure, 'The watchlist could not be created.'));
+      setError(errorText(failure, 'The watchlist could not be created.'));
     } finally {
       setSaving(false);
     }

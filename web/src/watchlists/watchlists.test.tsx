@@ -288,4 +288,57 @@ describe('WatchlistScreen', () => {
     await screen.findByRole('heading', { level: 1, name: 'List 1' });
     expect(requests.filter((r) => r.url.endsWith('/v1/companies'))).toHaveLength(2);
   });
+
+  // A failed command's sentence may carry anything the native side saw; the screens show their own.
+  const nativeFailure = () => Promise.reject('Request failed: https://api.example.test/v1?token=secret') as Promise<NativeApiResponse>;
+  test.each([
+    ['loading the watchlist', 'GET watchlist', null, 'The watchlist could not be loaded.'],
+    ['loading the companies', 'GET /v1/companies', null, 'Companies could not be loaded.'],
+    ['saving', 'PATCH watchlist', (section: HTMLElement) => {
+      fireEvent.click(within(section).getByRole('button', { name: 'Edit' }));
+      fireEvent.click(within(section).getByRole('button', { name: 'Save' }));
+    }, 'The watchlist could not be saved.'],
+    ['deleting', 'DELETE watchlist', (section: HTMLElement) => {
+      fireEvent.click(within(section).getByRole('button', { name: 'Delete' }));
+      fireEvent.click(within(section).getByRole('button', { name: 'Delete watchlist' }));
+    }, 'The watchlist could not be deleted.'],
+    ['adding a company', 'POST members', (section: HTMLElement) => {
+      fireEvent.click(within(section).getByRole('button', { name: 'Add Company' }));
+      fireEvent.change(within(section).getByLabelText('Company'), { target: { value: id('a', 1) } });
+      fireEvent.click(within(section).getByRole('button', { name: 'Add' }));
+    }, 'The company could not be added.'],
+    ['removing a company', 'DELETE member', (section: HTMLElement) => {
+      fireEvent.click(within(section).getByRole('button', { name: 'Remove beta' }));
+    }, 'The company could not be removed.'],
+  ] as const)('a native failure while %s shows the screen\'s own sentence', async (_name, route, act, sentence) => {
+    serve(1, [member('beta', id('b', 1))], [company('beta', id('b', 1)), company('Acme', id('a', 1))]);
+    const keys: Record<string, string> = {
+      'GET watchlist': `GET /v1/watchlists/${id('e', 1)}`,
+      'GET /v1/companies': 'GET /v1/companies',
+      'PATCH watchlist': `PATCH /v1/watchlists/${id('e', 1)}`,
+      'DELETE watchlist': `DELETE /v1/watchlists/${id('e', 1)}`,
+      'POST members': `POST /v1/watchlists/${id('e', 1)}/members`,
+      'DELETE member': `DELETE /v1/watchlists/${id('e', 1)}/members/${id('b', 1)}`,
+    };
+    routes[keys[route]] = nativeFailure;
+    render(<WatchlistScreen watchlistId={id('e', 1)} {...props()} />);
+    if (act) {
+      await screen.findByRole('heading', { level: 1, name: 'List 1' });
+      await screen.findByRole('button', { name: 'Add Company' });
+      act(document.body);
+    }
+    expect(await screen.findByText(sentence)).toBeInTheDocument();
+    expect(document.body.textContent).not.toContain('token=secret');
+  });
+
+  test('a native failure while creating a watchlist shows the screen\'s own sentence', async () => {
+    routes['GET /v1/watchlists'] = () => reply(200, { watchlists: [] });
+    routes['POST /v1/watchlists'] = nativeFailure;
+    render(<WatchlistsScreen onOpenWatchlist={() => undefined} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Create Watchlist' }));
+    fireEvent.input(screen.getByLabelText('Name'), { target: { value: 'Rivals' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Create' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('The watchlist could not be created.');
+    expect(document.body.textContent).not.toContain('token=secret');
+  });
 });
