@@ -2,8 +2,8 @@ import type { ComponentChildren } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
 import { heroUrl, logoUrl } from './assets';
 import { NavButton } from './NavButton';
-import { NotificationBell } from './NotificationBell';
-import type { Section } from './paths';
+import { NotificationBell } from '../notifications/NotificationBell';
+import type { Section } from '../links/paths';
 import { useHeroImage } from './use-hero-image';
 
 const primaryItems: [Section, string][] = [

@@ -1,5 +1,5 @@
-import { LineIcon } from './icons';
-import type { Section } from './paths';
+import { LineIcon } from '../widgets/icons';
+import type { Section } from '../links/paths';
 
 export interface NavButtonProps {
   id: Section;

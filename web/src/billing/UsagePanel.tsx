@@ -1,7 +1,7 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 import { isAbortError } from '../api/errors';
-import { useOrganizationKey } from '../api/organization-key';
+import { useOrganizationKey } from '../loading/organization-key';
 import { GeographicSummary } from '../geographic/GeographicSummary';
 import { HelpLink } from '../help/HelpLink';
 import { slotOverLimitText } from '../monitoring/monitor-rules';

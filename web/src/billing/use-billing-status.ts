@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { isAbortError } from '../api/errors';
-import { useOrganizationKey } from '../api/organization-key';
+import { useOrganizationKey } from '../loading/organization-key';
 import { loadBillingStatus } from './billing-client';
 import type { BillingStatus } from './billing-records';
 

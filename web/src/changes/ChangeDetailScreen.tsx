@@ -1,17 +1,17 @@
 import { useEffect, useState } from 'preact/hooks';
-import { useOrganizationKey } from '../api/organization-key';
+import { useOrganizationKey } from '../loading/organization-key';
 import { LoadErrorState } from '../widgets/LoadErrorState';
-import { reportChangeViewed, reportIntelligenceViewed } from './change-analytics';
+import { reportChangeViewed, reportIntelligenceViewed } from '../analytics/view-events';
 import { getChange } from './change-client';
 import type { ChangeDetail } from './change-records';
 import { facetSummary } from './change-text';
 import { DiffBlock } from './DiffBlock';
 import { EvidenceDownloads } from './EvidenceDownloads';
-import { formatDateTime } from './format-date-time';
+import { formatDateTime } from '../format/date-time';
 import { IntelligenceAnalysis } from './IntelligenceAnalysis';
 import { ScreenshotFigure } from './ScreenshotFigure';
 import { StructuredChanges } from './StructuredChanges';
-import { useKeyedLoad } from './use-keyed-load';
+import { useKeyedLoad } from '../loading/use-keyed-load';
 import './changes.css';
 
 export interface ChangeDetailScreenProps {

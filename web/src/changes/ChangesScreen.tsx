@@ -1,12 +1,12 @@
 import { useState } from 'preact/hooks';
-import { useOrganizationKey } from '../api/organization-key';
+import { useOrganizationKey } from '../loading/organization-key';
 import { LoadErrorState } from '../widgets/LoadErrorState';
 import { readPageSize } from '../widgets/page-size';
 import { PageSizeSelect } from '../widgets/PageSizeSelect';
 import { listWorkspaceChanges } from './change-client';
 import { ChangesList } from './ChangesList';
 import { ExportLinks } from './ExportLinks';
-import { useKeyedLoad } from './use-keyed-load';
+import { useKeyedLoad } from '../loading/use-keyed-load';
 import './changes.css';
 
 const listId = 'workspace-changes';

@@ -1,7 +1,7 @@
 import { useState } from 'preact/hooks';
-import { DownloadButton } from './DownloadButton';
-import { evidenceFiles, screenshotPath } from './evidence-paths';
-import { ScreenshotViewer } from './ScreenshotViewer';
+import { DownloadButton } from '../widgets/DownloadButton';
+import { evidenceFiles, screenshotPath } from '../api/evidence-paths';
+import { ScreenshotViewer } from '../widgets/ScreenshotViewer';
 
 export interface EvidenceDownloadsProps {
   observationId: string;

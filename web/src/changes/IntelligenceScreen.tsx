@@ -1,13 +1,13 @@
 import { useEffect, useState } from 'preact/hooks';
-import { useOrganizationKey } from '../api/organization-key';
+import { useOrganizationKey } from '../loading/organization-key';
 import { HelpLink } from '../help/HelpLink';
 import { LoadErrorState } from '../widgets/LoadErrorState';
 import { readPageSize } from '../widgets/page-size';
 import { PageSizeSelect } from '../widgets/PageSizeSelect';
-import { reportIntelligenceViewed } from './change-analytics';
+import { reportIntelligenceViewed } from '../analytics/view-events';
 import { listIntelligence } from './change-client';
 import { IntelligenceList } from './IntelligenceList';
-import { useKeyedLoad } from './use-keyed-load';
+import { useKeyedLoad } from '../loading/use-keyed-load';
 import './changes.css';
 
 const listId = 'intelligence';

@@ -1,8 +1,8 @@
 import { useState } from 'preact/hooks';
-import { reportEvidenceViewed } from './change-analytics';
-import { screenshotPath } from './evidence-paths';
-import { formatDateTime } from './format-date-time';
-import { useFetchedImage } from './use-fetched-image';
+import { reportEvidenceViewed } from '../analytics/view-events';
+import { screenshotPath } from '../api/evidence-paths';
+import { formatDateTime } from '../format/date-time';
+import { useFetchedImage } from '../widgets/use-fetched-image';
 
 export interface ScreenshotFigureProps {
   side: 'Before' | 'After';

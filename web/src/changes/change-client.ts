@@ -1,5 +1,4 @@
-import * as v from 'valibot';
-import { requestJson } from '../api/client';
+import { fetchReply } from '../api/read-reply';
 import {
   changeDetailReplySchema,
   changeFeedSchema,
@@ -14,8 +13,8 @@ import {
 const listFallback = 'Changes could not be loaded.';
 const encode = encodeURIComponent;
 
-async function feed(address: string, signal?: AbortSignal, fresh = false): Promise<ChangeFeed> {
-  return v.parse(changeFeedSchema, await requestJson(address, { signal, fresh }, listFallback));
+function feed(address: string, signal?: AbortSignal, fresh = false): Promise<ChangeFeed> {
+  return fetchReply(address, { signal, fresh }, { schema: changeFeedSchema, fallback: listFallback, serviceMessage: 'error-record' });
 }
 
 export function listWorkspaceChanges(limit: number, signal?: AbortSignal): Promise<ChangeFeed> {
@@ -39,12 +38,12 @@ export function listPageChanges(
 }
 
 export async function getChange(changeId: string, signal?: AbortSignal): Promise<ChangeDetail> {
-  const body = await requestJson(`/v1/changes/${encode(changeId)}`, { signal }, 'The change could not be loaded.');
-  return v.parse(changeDetailReplySchema, body).change;
+  const reading = { schema: changeDetailReplySchema, fallback: 'The change could not be loaded.', serviceMessage: 'error-record' } as const;
+  return (await fetchReply(`/v1/changes/${encode(changeId)}`, { signal }, reading)).change;
 }
 
-export async function listIntelligence(limit: number, signal?: AbortSignal): Promise<IntelligenceFeed> {
+export function listIntelligence(limit: number, signal?: AbortSignal): Promise<IntelligenceFeed> {
   const options = { headers: { accept: 'application/json' }, signal };
-  const body = await requestJson(`/v1/intelligence?limit=${limit}`, options, 'Intelligence could not be loaded.');
-  return v.parse(intelligenceFeedSchema, body);
+  const reading = { schema: intelligenceFeedSchema, fallback: 'Intelligence could not be loaded.', serviceMessage: 'error-record' } as const;
+  return fetchReply(`/v1/intelligence?limit=${limit}`, options, reading);
 }

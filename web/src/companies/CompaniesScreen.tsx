@@ -1,13 +1,13 @@
 import { useEffect, useState } from 'preact/hooks';
 import { errorText, isAbortError } from '../api/errors';
-import type { LoadState } from '../api/load-state';
-import { useOrganizationKey } from '../api/organization-key';
-import { companyPath } from '../app/paths';
-import { formatDate } from '../changes/format-date-time';
+import type { LoadState } from '../loading/load-state';
+import { useOrganizationKey } from '../loading/organization-key';
+import { companyPath } from '../links/paths';
+import { formatDate } from '../format/date-time';
 import { LoadErrorState } from '../widgets/LoadErrorState';
 import { SegmentedFilter } from '../widgets/SegmentedFilter';
 import { AddCompanyControl } from './AddCompanyControl';
-import { isPlainPrimaryClick } from './company-link';
+import { isPlainClick } from '../links/plain-click';
 import { listCompanies } from './company-client';
 import type { Company } from './company-records';
 import './companies.css';
@@ -86,7 +86,7 @@ export function CompaniesScreen({ onOpenCompany }: { onOpenCompany: (companyId: 
                     class="company-link panel"
                     href={companyPath(company.id)}
                     onClick={(event) => {
-                      if (!isPlainPrimaryClick(event)) return;
+                      if (!isPlainClick(event)) return;
                       event.preventDefault();
                       onOpenCompany(company.id);
                     }}

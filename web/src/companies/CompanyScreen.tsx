@@ -1,9 +1,10 @@
 import { useEffect, useState } from 'preact/hooks';
 import { companyCache, websitesCache } from '../api/caches';
 import { errorText, isAbortError } from '../api/errors';
-import type { LoadState } from '../api/load-state';
-import { useOrganizationKey } from '../api/organization-key';
-import { formatDate } from '../changes/format-date-time';
+import type { LoadState } from '../loading/load-state';
+import { useOrganizationKey } from '../loading/organization-key';
+import { formatDate } from '../format/date-time';
+import { sectionPath } from '../links/paths';
 import { ConfirmDialog } from '../widgets/ConfirmDialog';
 import { LoadErrorState } from '../widgets/LoadErrorState';
 import { AddCompanyControl } from './AddCompanyControl';
@@ -183,7 +184,7 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onCompanyChanges }:
         <section class="company-screen">
           <a
             class="back-link"
-            href="/companies"
+            href={sectionPath('companies')}
             onClick={(event) => {
               event.preventDefault();
               onCompanies();

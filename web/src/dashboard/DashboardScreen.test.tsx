@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import { resetClientState } from '../api/client';
-import { OrganizationKeyContext } from '../api/organization-key';
+import { OrganizationKeyContext } from '../loading/organization-key';
 import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
 import { setApiBase } from '../api/session';
 import { reply } from '../test-support/fake-native';

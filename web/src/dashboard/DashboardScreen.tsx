@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { getDashboardSnapshot, setDashboardSnapshot } from '../api/caches';
 import { errorText, isAbortError } from '../api/errors';
-import { useOrganizationKey } from '../api/organization-key';
+import { useOrganizationKey } from '../loading/organization-key';
 import { SubscriptionOnboarding } from '../billing/SubscriptionOnboarding';
 import { GeographicSummary } from '../geographic/GeographicSummary';
 import { LoadErrorState } from '../widgets/LoadErrorState';

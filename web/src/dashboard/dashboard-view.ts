@@ -1,4 +1,4 @@
-import { relativeAge } from '../app/relative-age';
+import { relativeAge } from '../format/relative-age';
 import { facetSummary } from '../changes/change-text';
 import type { DashboardSnapshot, RecentChange } from './dashboard-records';
 import { kindLabel } from './kinds';

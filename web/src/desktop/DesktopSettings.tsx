@@ -3,7 +3,15 @@ import { useId } from 'preact/hooks';
 import { BillingSettings } from '../billing/BillingSettings';
 import { UsagePanel } from '../billing/UsagePanel';
 import { NotificationsTab } from '../preferences/NotificationsTab';
-import { settingsTabFromQuery, settingsTabs, type SettingsTab } from './native-text';
+import { settingsTabFromQuery, type SettingsTab } from '../links/paths';
+
+const settingsTabs: [SettingsTab, string][] = [
+  ['account', 'My Account'],
+  ['organization', 'Organization'],
+  ['billing', 'Billing & Subscription'],
+  ['usage', 'Usage & Limits'],
+  ['notifications', 'Notifications'],
+];
 
 export function AutomaticSignInCheckbox(props: {
   enabled: boolean;

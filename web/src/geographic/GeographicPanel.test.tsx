@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { OrganizationKeyContext } from '../api/organization-key';
+import { OrganizationKeyContext } from '../loading/organization-key';
 import type { ApiRequest } from '../api/send-request';
 import { installService, type Route } from '../changes/test-fixtures';
 import { reply } from '../test-support/fake-native';

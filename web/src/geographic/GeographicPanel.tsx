@@ -1,10 +1,11 @@
 import { useRef, useState } from 'preact/hooks';
 import { errorText, isAbortError } from '../api/errors';
-import { useOrganizationKey } from '../api/organization-key';
-import { useVisibleInterval } from '../app/use-visible-interval';
-import { DownloadButton } from '../changes/DownloadButton';
-import { ScreenshotViewer } from '../changes/ScreenshotViewer';
+import { useOrganizationKey } from '../loading/organization-key';
+import { useVisibleInterval } from '../loading/use-visible-interval';
+import { DownloadButton } from '../widgets/DownloadButton';
+import { ScreenshotViewer } from '../widgets/ScreenshotViewer';
 import { HelpLink } from '../help/HelpLink';
+import { changePath, settingsTabPath } from '../links/paths';
 import {
   geographicArtifactPath,
   geographicArtifacts,
@@ -150,7 +151,7 @@ export function GeographicPanel({ monitor }: { monitor: GeographicMonitor }) {
           <GeographicQuotaLine quota={data.quota} />
           {data.quota.allowance <= 0 ? (
             <p class="geo-note">
-              <a href="/settings?tab=billing">
+              <a href={settingsTabPath('billing')}>
                 {data.quota.addonKey ? 'Manage plan and add-on' : 'Choose a Geographic Capture add-on'}
               </a>
               . An eligible base plan and active add-on are required.
@@ -408,7 +409,7 @@ function JobLine({ job, name, canRetry, saving, onRetry, onView, onDownloadError
             </>
           )}
           {/* The change outlives the capture's evidence, as it does in Capture History. */}
-          {changeId && <a href={`/changes/${encodeURIComponent(changeId)}`}>View change</a>}
+          {changeId && <a href={changePath(changeId)}>View change</a>}
           {job.status === 'failed' && canRetry && (
             <button type="button" class="quiet-button" disabled={saving} onClick={onRetry}>
               Retry {job.country}

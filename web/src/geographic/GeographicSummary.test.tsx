@@ -1,7 +1,7 @@
 import { cleanup, render, screen } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { resetClientState } from '../api/client';
-import { OrganizationKeyContext } from '../api/organization-key';
+import { OrganizationKeyContext } from '../loading/organization-key';
 import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
 import { setApiBase } from '../api/session';
 import { deferredSender, reply } from '../test-support/fake-native';

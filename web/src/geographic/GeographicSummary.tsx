@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { isAbortError } from '../api/errors';
-import { useOrganizationKey } from '../api/organization-key';
+import { sectionPath, settingsTabPath } from '../links/paths';
+import { useOrganizationKey } from '../loading/organization-key';
 import { loadGeographicStatus } from './geographic-client';
 import type { GeographicQuota } from './geographic-records';
 import { GeographicQuotaLine } from './GeographicQuotaLine';
@@ -9,9 +10,9 @@ import './geographic.css';
 type Loaded = { key: string; quota: GeographicQuota } | { key: string; failed: true };
 
 function summaryLink(quota: GeographicQuota): { href: string; text: string } {
-  if (quota.allowance > 0) return { href: '/pages', text: 'Capture from a country on Monitored Pages' };
+  if (quota.allowance > 0) return { href: sectionPath('pages'), text: 'Capture from a country on Monitored Pages' };
   return {
-    href: '/settings?tab=billing',
+    href: settingsTabPath('billing'),
     text: quota.addonKey ? 'Manage plan and add-on' : 'View Geographic Capture add-ons',
   };
 }

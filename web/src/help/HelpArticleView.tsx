@@ -1,5 +1,5 @@
 import { HelpAnchor } from './HelpAnchor';
-import { helpArticlePath, helpPath } from './help-paths';
+import { helpArticlePath, helpPath } from '../links/paths';
 import { HelpText } from './HelpText';
 import type { HelpArticle, HelpBlock, HelpCatalog } from './help-types';
 
@@ -35,7 +35,7 @@ export function HelpArticleView({ catalog, article, q }: { catalog: HelpCatalog;
       <nav aria-label="Breadcrumb" class="help-breadcrumbs">
         <ol>
           <li>
-            <HelpAnchor href={q ? helpPath({ q }) : '/help'}>Help &amp; Support</HelpAnchor>
+            <HelpAnchor href={helpPath({ q })}>Help &amp; Support</HelpAnchor>
           </li>
           {category && (
             <li>

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/preact';
 import { useState } from 'preact/hooks';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { parseAppPath } from '../app/paths';
+import { parseAppPath } from '../links/paths';
 import { HelpCenterScreen } from './HelpCenterScreen';
 import type { HelpCatalog } from './help-types';
 

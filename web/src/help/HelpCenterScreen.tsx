@@ -7,6 +7,7 @@ import { parseHelpQuery } from './help-query';
 import { HelpHome } from './HelpHome';
 import { HelpSearchBox } from './HelpSearchBox';
 import type { HelpCatalog } from './help-types';
+import { helpPath } from '../links/paths';
 
 export interface HelpCenterScreenProps {
   articleId?: string;
@@ -45,7 +46,7 @@ export function HelpCenterScreen({ articleId, search, onNavigate, catalog = buil
         ) : (
           <div class="company-state panel">
             <p>This article is not available.</p>
-            <HelpAnchor href="/help">Back to Help &amp; Support</HelpAnchor>
+            <HelpAnchor href={helpPath()}>Back to Help &amp; Support</HelpAnchor>
           </div>
         )}
       </section>

@@ -1,6 +1,6 @@
 import { useContext, useEffect, useState } from 'preact/hooks';
 import { HelpNavigateContext } from './HelpAnchor';
-import { helpPath } from './help-paths';
+import { helpPath } from '../links/paths';
 
 export const helpResultsId = 'help-results';
 

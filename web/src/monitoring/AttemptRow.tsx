@@ -1,8 +1,8 @@
 import { memo } from 'preact/compat';
 import { useState } from 'preact/hooks';
-import { formatDateTime } from '../changes/format-date-time';
-import { screenshotPath } from '../changes/evidence-paths';
-import { ScreenshotViewer } from '../changes/ScreenshotViewer';
+import { formatDateTime } from '../format/date-time';
+import { screenshotPath } from '../api/evidence-paths';
+import { ScreenshotViewer } from '../widgets/ScreenshotViewer';
 import { isOutsideAddress } from '../links/classify-link';
 import { actionLabel, durationText, outcomeLabel, triggerLabel } from './check-history-labels';
 import type { MonitoringAttempt } from './check-history-records';

@@ -1,8 +1,8 @@
 import { useCallback, useRef, useState } from 'preact/hooks';
 import { errorText, isAbortError } from '../api/errors';
-import { useOrganizationKey } from '../api/organization-key';
+import { useOrganizationKey } from '../loading/organization-key';
 import { track } from '../analytics/track';
-import { useVisibleInterval } from '../app/use-visible-interval';
+import { useVisibleInterval } from '../loading/use-visible-interval';
 import { AttemptPager } from './AttemptPager';
 import { CaptureRow } from './CaptureRow';
 import { localRegionName } from './check-history-labels';

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { errorText, isAbortError } from '../api/errors';
-import { useOrganizationKey } from '../api/organization-key';
-import { useVisibleInterval } from '../app/use-visible-interval';
+import { useOrganizationKey } from '../loading/organization-key';
+import { useVisibleInterval } from '../loading/use-visible-interval';
 import { HelpLink } from '../help/HelpLink';
 import { SegmentedFilter } from '../widgets/SegmentedFilter';
 import { keepEqualItems } from './keep-identity';
@@ -26,7 +26,7 @@ import type {
 import { MonitoredPageRow } from './MonitoredPageRow';
 import { MonitorColumns } from './MonitorRow';
 import { loadMonitoringSnapshot, loadSlotFigures, queueFallback, queueMonitoring } from './monitoring-client';
-import { runMonitorAction } from './page-actions';
+import { runMonitorAction } from './monitor-action-client';
 import './monitoring.css';
 
 const pollMs = 5000;

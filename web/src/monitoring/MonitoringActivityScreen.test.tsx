@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { OrganizationKeyContext } from '../api/organization-key';
+import { OrganizationKeyContext } from '../loading/organization-key';
 import { installService, type Route, png } from '../changes/test-fixtures';
 import { reply } from '../test-support/fake-native';
 import { AttemptList } from './AttemptList';

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { errorText, isAbortError } from '../api/errors';
-import { useOrganizationKey } from '../api/organization-key';
+import { useOrganizationKey } from '../loading/organization-key';
 import { track } from '../analytics/track';
 import { AttemptList } from './AttemptList';
 import { AttemptPager } from './AttemptPager';

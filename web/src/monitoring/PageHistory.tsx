@@ -5,7 +5,7 @@ import { listPageChanges } from '../changes/change-client';
 import type { Change } from '../changes/change-records';
 import { facetSummary } from '../changes/change-text';
 import { ExportLinks } from '../changes/ExportLinks';
-import { formatDateTime } from '../changes/format-date-time';
+import { formatDateTime } from '../format/date-time';
 
 const limit = 5;
 

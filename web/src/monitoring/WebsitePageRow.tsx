@@ -5,7 +5,7 @@ import { MonitorDetail, MonitorRow } from './MonitorRow';
 import { checkButtonLabel, monitorMenuItems, pageState, pageTitle, timeCell, websitePageBadge } from './monitor-rules';
 import type { MonitorAction } from './monitored-page-records';
 import type { OverflowMenuItem } from './OverflowMenu';
-import { runMonitorAction } from './page-actions';
+import { runMonitorAction } from './monitor-action-client';
 import { PageHistory } from './PageHistory';
 import { GeographicPanel } from '../geographic/GeographicPanel';
 import type { DiscoveredPage } from './website-records';

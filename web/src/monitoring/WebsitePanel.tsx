@@ -1,7 +1,8 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { cacheKey, discoveryCache } from '../api/caches';
 import { errorText, isAbortError } from '../api/errors';
-import type { LoadState } from '../api/load-state';
+import { sectionPath } from '../links/paths';
+import type { LoadState } from '../loading/load-state';
 import { readPageSize } from '../widgets/page-size';
 import { SegmentedFilter } from '../widgets/SegmentedFilter';
 import { DiscoveredPagesList } from './DiscoveredPagesList';
@@ -279,7 +280,7 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
         ))}
       {notice && (
         <p class="monitor-line is-notice" role="status">
-          {notice} <a href="/pages">View monitoring progress</a>
+          {notice} <a href={sectionPath('pages')}>View monitoring progress</a>
         </p>
       )}
       {error && (

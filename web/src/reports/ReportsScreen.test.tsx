@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testi
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { resetClientState } from '../api/client';
 import { setHostHooks } from '../api/host-hooks';
-import { OrganizationKeyContext } from '../api/organization-key';
+import { OrganizationKeyContext } from '../loading/organization-key';
 import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
 import { setApiBase } from '../api/session';
 import { reply } from '../test-support/fake-native';

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { errorText, isAbortError } from '../api/errors';
-import { useOrganizationKey } from '../api/organization-key';
+import { useOrganizationKey } from '../loading/organization-key';
 import { listActiveCompanies } from '../companies/company-client';
 import { printPage } from './print-page';
 import { exportReport, loadReport, queryReady, reportFallback, reportPath, type ReportPreset } from './report-client';

@@ -1,14 +1,14 @@
 import './watchlists.css';
 import { useEffect, useId, useRef, useState } from 'preact/hooks';
-import { ApiError, errorText, isAbortError } from '../api/errors';
-import type { LoadState } from '../api/load-state';
-import { useOrganizationKey } from '../api/organization-key';
-import { companyPath } from '../app/paths';
-import { formatDate } from '../changes/format-date-time';
+import { errorText, isAbortError } from '../api/errors';
+import type { LoadState } from '../loading/load-state';
+import { useOrganizationKey } from '../loading/organization-key';
+import { companyPath, sectionPath } from '../links/paths';
+import { formatDate } from '../format/date-time';
 import { listActiveCompanies } from '../companies/company-client';
 import type { Company } from '../companies/company-records';
 import { LoadErrorState } from '../widgets/LoadErrorState';
-import { isPlainClick } from './plain-click';
+import { isPlainClick } from '../links/plain-click';
 import {
   addWatchlistMember,
   deleteWatchlist,
@@ -21,16 +21,6 @@ import { availableCompanies, withMember } from './watchlist-rules';
 import { nameRequired, WatchlistFieldsForm } from './WatchlistFieldsForm';
 
 const companiesFallback = 'Companies could not be loaded.';
-
-// A reply that is not the company list shows the fallback, never the validator's description.
-async function loadCompanies(signal: AbortSignal): Promise<Company[]> {
-  try {
-    return await listActiveCompanies(signal);
-  } catch (failure) {
-    if (isAbortError(failure) || failure instanceof ApiError) throw failure;
-    throw new Error(companiesFallback);
-  }
-}
 
 function ScreenLink(props: { href: string; onOpen: () => void; class?: string; children: string }) {
   return (
@@ -103,7 +93,7 @@ export function WatchlistScreen({ watchlistId, onWatchlists, onOpenCompany, onCo
       (data) => settle(setDetail, '')({ data }),
       (failure) => settle(setDetail, 'The watchlist could not be loaded.')({ failure }),
     );
-    loadCompanies(controller.signal).then(
+    listActiveCompanies(controller.signal).then(
       (data) => settle(setCompanies, '')({ data }),
       (failure) => settle(setCompanies, companiesFallback)({ failure }),
     );
@@ -193,7 +183,7 @@ export function WatchlistScreen({ watchlistId, onWatchlists, onOpenCompany, onCo
 
   return (
     <section class="watchlist-screen">
-      <ScreenLink class="back-link" href="/watchlists" onOpen={onWatchlists}>
+      <ScreenLink class="back-link" href={sectionPath('watchlists')} onOpen={onWatchlists}>
         Watchlists
       </ScreenLink>
       <div class="page-head">
@@ -357,7 +347,7 @@ export function WatchlistScreen({ watchlistId, onWatchlists, onOpenCompany, onCo
           {companiesReadyEmpty && (
             <p class="company-state">
               No companies yet.{' '}
-              <ScreenLink href="/companies" onOpen={onCompanies}>
+              <ScreenLink href={sectionPath('companies')} onOpen={onCompanies}>
                 Add a company
               </ScreenLink>{' '}
               before placing one here.

@@ -1,13 +1,13 @@
 import './watchlists.css';
 import { useState } from 'preact/hooks';
 import { errorText } from '../api/errors';
-import { useLoad } from '../api/load-state';
-import { useOrganizationKey } from '../api/organization-key';
-import { formatDate } from '../changes/format-date-time';
-import { watchlistPath } from '../app/paths';
+import { useLoad } from '../loading/load-state';
+import { useOrganizationKey } from '../loading/organization-key';
+import { formatDate } from '../format/date-time';
+import { watchlistPath } from '../links/paths';
 import { HelpLink } from '../help/HelpLink';
 import { LoadErrorState } from '../widgets/LoadErrorState';
-import { isPlainClick } from './plain-click';
+import { isPlainClick } from '../links/plain-click';
 import { createWatchlist, listWatchlists } from './watchlist-client';
 import type { WatchlistFields, WatchlistSummary } from './watchlist-records';
 import { memberCountText } from './watchlist-rules';

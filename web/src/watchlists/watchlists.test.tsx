@@ -4,7 +4,8 @@ import { resetClientState } from '../api/client';
 import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
 import { setApiBase } from '../api/session';
 import { reply } from '../test-support/fake-native';
-import { deleteWatchlist, getWatchlist, removeWatchlistMember, WatchlistsRequestError } from './watchlist-client';
+import { ApiError } from '../api/errors';
+import { deleteWatchlist, getWatchlist, removeWatchlistMember } from './watchlist-client';
 import type { WatchlistMember } from './watchlist-records';
 import { availableCompanies, memberCountText, withMember } from './watchlist-rules';
 import { WatchlistScreen } from './WatchlistScreen';
@@ -92,8 +93,8 @@ describe('client', () => {
   ])('a failed removal with %s', async (_name, answer, message, status) => {
     routes[`DELETE /v1/watchlists/${id('e', 1)}/members/${id('a', 1)}`] = () => answer;
     const failure = await removeWatchlistMember(id('e', 1), id('a', 1)).catch((e: unknown) => e);
-    expect(failure).toBeInstanceOf(WatchlistsRequestError);
-    expect(failure).toMatchObject({ name: 'WatchlistsRequestError', message, status });
+    expect(failure).toBeInstanceOf(ApiError);
+    expect(failure).toMatchObject({ name: 'ApiError', message, status });
   });
 
   test('a 2xx reply that is not the record fails with the fallback', async () => {

@@ -1,15 +1,15 @@
 import { useState } from 'preact/hooks';
-import { useOrganizationKey } from '../api/organization-key';
-import { AddCompanyControl } from '../companies/AddCompanyControl';
-import { getCompany } from '../companies/company-client';
+import { useOrganizationKey } from '../loading/organization-key';
+import { AddCompanyControl } from './AddCompanyControl';
+import { getCompany } from './company-client';
 import { LoadErrorState } from '../widgets/LoadErrorState';
 import { readPageSize } from '../widgets/page-size';
 import { PageSizeSelect } from '../widgets/PageSizeSelect';
-import { listCompanyChanges } from './change-client';
-import { ChangesList } from './ChangesList';
-import { ExportLinks } from './ExportLinks';
-import { useKeyedLoad } from './use-keyed-load';
-import './changes.css';
+import { listCompanyChanges } from '../changes/change-client';
+import { ChangesList } from '../changes/ChangesList';
+import { ExportLinks } from '../changes/ExportLinks';
+import { useKeyedLoad } from '../loading/use-keyed-load';
+import '../changes/changes.css';
 
 export interface CompanyChangesScreenProps {
   companyId: string;

@@ -1,9 +1,9 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { reply } from '../test-support/fake-native';
-import { ExportLinks } from './ExportLinks';
+import { ExportLinks } from '../changes/ExportLinks';
 import { ScreenshotViewer } from './ScreenshotViewer';
-import { installService, png, uuid } from './test-fixtures';
+import { installService, png, uuid } from '../changes/test-fixtures';
 
 const observationId = uuid(7);
 const imagePath = `/v1/observations/${observationId}/artifacts/screenshot`;

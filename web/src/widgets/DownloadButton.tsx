@@ -1,4 +1,4 @@
-import { downloadApiFile } from '../api/client';
+import { downloadApiFile } from '../api/download-file';
 import { errorText } from '../api/errors';
 import { reportEvidenceDownload } from '../analytics/evidence-download';
 

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { errorText, isAbortError } from '../api/errors';
-import type { LoadState } from '../api/load-state';
+import type { LoadState } from './load-state';
 
 // Runs a load whenever `key` changes (it names everything the load depends on, the organization
 // included). A state is only shown under the key it was loaded for, so a new key shows loading

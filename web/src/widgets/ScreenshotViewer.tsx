@@ -1,11 +1,11 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { downloadApiFile } from '../api/client';
+import { downloadApiFile } from '../api/download-file';
 import { errorText } from '../api/errors';
 import { reportEvidenceDownload } from '../analytics/evidence-download';
 import { BodyLayer } from './body-layer';
-import { reportEvidenceViewed } from './change-analytics';
-import { observationIdOf } from './evidence-paths';
-import { formatDateTime } from './format-date-time';
+import { reportEvidenceViewed } from '../analytics/view-events';
+import { observationIdOf } from '../api/evidence-paths';
+import { formatDateTime } from '../format/date-time';
 import { useFetchedImage } from './use-fetched-image';
 
 export interface ScreenshotViewerProps {
