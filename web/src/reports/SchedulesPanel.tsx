@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { errorText, isAbortError } from '../api/errors';
+import { errorText } from '../api/errors';
 import { useOrganizationKey } from '../loading/organization-key';
+import { useLoad } from '../loading/use-load';
 import { printPage } from './print-page';
 import type { CompanyRef } from './report-records';
 import { ReportDocument } from './ReportDocument';
@@ -27,11 +28,16 @@ export interface SchedulesPanelProps {
 }
 
 interface Loaded {
-  key: string;
   schedules: ReportSchedule[];
   runs: ReportRun[];
   canManage: boolean;
   members: DigestMember[];
+}
+
+// The schedules and the generated runs, loaded together.
+async function fetchPanel(signal?: AbortSignal, fresh = false): Promise<Loaded> {
+  const [list, runs] = await Promise.all([listReportSchedules(signal, fresh), listReportRuns(signal, fresh)]);
+  return { schedules: list.schedules, canManage: list.canManage, members: list.digestMembers, runs };
 }
 
 const loadFallback = 'Scheduled reports could not be loaded.';
@@ -79,7 +85,6 @@ export function SchedulesPanel({ companies, onOpenChange, search, onSearchChange
   // Read after every await: a reply for an organization the user has left is dropped.
   const keyRef = useRef(organizationKey);
   keyRef.current = organizationKey;
-  const [loaded, setLoaded] = useState<Loaded | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [status, setStatus] = useState<string | null>(null);
   const [form, setForm] = useState<ReportScheduleInput>(defaultScheduleInput);
@@ -88,16 +93,16 @@ export function SchedulesPanel({ companies, onOpenChange, search, onSearchChange
   const [openRun, setOpenRun] = useState<{ key: string; run: ReportRun } | null>(null);
   const seenKey = useRef(organizationKey);
 
-  const current = loaded?.key === organizationKey ? loaded : null;
+  const loaded = useLoad('schedules', (signal) => fetchPanel(signal), loadFallback);
+  const current = loaded.state.status === 'ready' ? loaded.state.data : null;
+  const loadError = loaded.state.status === 'error' ? loaded.state.message : loaded.failure;
   const shownRun = openRun?.key === organizationKey ? openRun.run : null;
   const stillCurrent = (key: string) => keyRef.current === key;
 
-  // `fresh` for the reload after an action: a request sent before the action cannot show it.
-  async function load(signal?: AbortSignal, fresh = false): Promise<void> {
-    const key = keyRef.current;
-    const [list, runs] = await Promise.all([listReportSchedules(signal, fresh), listReportRuns(signal, fresh)]);
-    if (signal?.aborted || !stillCurrent(key)) return;
-    setLoaded({ key, schedules: list.schedules, canManage: list.canManage, members: list.digestMembers, runs });
+  // The reload after an action asks anew: a request sent before the action cannot show it.
+  async function reloadAfter(key: string): Promise<void> {
+    const data = await fetchPanel(undefined, true);
+    if (stillCurrent(key)) loaded.setData(data);
   }
 
   // An action, then its status, then a fresh load; failures of either show in the error line.
@@ -114,25 +119,20 @@ export function SchedulesPanel({ companies, onOpenChange, search, onSearchChange
     if (!stillCurrent(key)) return;
     setStatus(done);
     try {
-      await load(undefined, true);
+      await reloadAfter(key);
     } catch (failure) {
       if (stillCurrent(key)) setError(errorText(failure, loadFailure));
     }
   }
 
+  // Another organization starts the panel's own state over.
   useEffect(() => {
-    if (seenKey.current !== organizationKey) {
-      seenKey.current = organizationKey;
-      setForm(defaultScheduleInput());
-      setEditingId(null);
-      setStatus(null);
-    }
-    const controller = new AbortController();
+    if (seenKey.current === organizationKey) return;
+    seenKey.current = organizationKey;
+    setForm(defaultScheduleInput());
+    setEditingId(null);
+    setStatus(null);
     setError(null);
-    load(controller.signal).catch((failure: unknown) => {
-      if (!controller.signal.aborted && !isAbortError(failure)) setError(errorText(failure, loadFallback));
-    });
-    return () => controller.abort();
   }, [organizationKey]);
 
   useEffect(() => {
@@ -156,7 +156,7 @@ export function SchedulesPanel({ companies, onOpenChange, search, onSearchChange
       params.delete('schedule');
       onSearchChange?.(params.toString());
       setDigestOptOut(scheduleId, true)
-        .then(() => (stillCurrent(key) ? load(undefined, true) : undefined))
+        .then(() => (stillCurrent(key) ? reloadAfter(key) : undefined))
         .then(
           () => stillCurrent(key) && setStatus(unsubscribedText),
           (failure: unknown) => stillCurrent(key) && setError(errorText(failure, digestFallback)),
@@ -211,9 +211,9 @@ export function SchedulesPanel({ companies, onOpenChange, search, onSearchChange
           turn it on. Change notification emails are configured separately in Settings.
         </p>
       </div>
-      {error !== null && (
+      {(error ?? loadError) !== null && (
         <p class="company-error" role="alert">
-          {error}
+          {error ?? loadError}
         </p>
       )}
       {status !== null && (

@@ -1,13 +1,12 @@
 import './watchlists.css';
 import { useState } from 'preact/hooks';
 import { errorText } from '../api/errors';
-import { useLoad } from '../loading/load-state';
-import { useOrganizationKey } from '../loading/organization-key';
+import { useLoad } from '../loading/use-load';
 import { formatDate } from '../format/date-time';
 import { watchlistPath } from '../links/paths';
 import { HelpLink } from '../help/HelpLink';
 import { LoadErrorState } from '../widgets/LoadErrorState';
-import { isPlainClick } from '../links/plain-click';
+import { ScreenLink } from '../links/ScreenLink';
 import { createWatchlist, listWatchlists } from './watchlist-client';
 import type { WatchlistFields, WatchlistSummary } from './watchlist-records';
 import { memberCountText } from './watchlist-rules';
@@ -16,8 +15,7 @@ import { nameRequired, WatchlistFieldsForm } from './WatchlistFieldsForm';
 const emptyFields: WatchlistFields = { name: '', description: '' };
 
 export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchlistId: string) => void }) {
-  const organizationKey = useOrganizationKey();
-  const { state, retry, setData } = useLoad(listWatchlists, [organizationKey], 'Watchlists could not be loaded.');
+  const { state, retry, setData } = useLoad('watchlists', listWatchlists, 'Watchlists could not be loaded.');
   const [formOpen, setFormOpen] = useState(false);
   const [fields, setFields] = useState(emptyFields);
   const [saving, setSaving] = useState(false);
@@ -40,8 +38,7 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
     try {
       const watchlist = await createWatchlist({ name, description: fields.description });
       const entry: WatchlistSummary = { ...watchlist, memberCount: 0 };
-      const others = state.status === 'ready' ? state.data.filter((w) => w.id !== watchlist.id) : [];
-      setData([entry, ...others]);
+      setData((shown = []) => [entry, ...shown.filter((w) => w.id !== watchlist.id)]);
       closeForm();
       onOpenWatchlist(watchlist.id);
     } catch (failure) {
@@ -61,21 +58,13 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
       <ul class="watchlist-list">
         {state.data.map((watchlist) => (
           <li key={watchlist.id}>
-            <a
-              class="watchlist-link panel"
-              href={watchlistPath(watchlist.id)}
-              onClick={(event) => {
-                if (!isPlainClick(event)) return;
-                event.preventDefault();
-                onOpenWatchlist(watchlist.id);
-              }}
-            >
+            <ScreenLink class="watchlist-link panel" href={watchlistPath(watchlist.id)} onOpen={() => onOpenWatchlist(watchlist.id)}>
               <strong>{watchlist.name}</strong>
               {watchlist.description && <span class="watchlist-description">{watchlist.description}</span>}
               <span class="watchlist-meta">
                 {memberCountText(watchlist.memberCount)} · Updated {formatDate(watchlist.updatedAt)}
               </span>
-            </a>
+            </ScreenLink>
           </li>
         ))}
       </ul>
