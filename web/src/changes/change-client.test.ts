@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { setNativeSender } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
 import { getChange, listCompanyChanges, listIntelligence, listPageChanges, listWorkspaceChanges } from './change-client';
-import { changeDetail, installService } from './test-fixtures';
+import { installService } from '../test-support/fake-service';
+import { changeDetail } from './test-fixtures';
 
 let service: ReturnType<typeof installService>;
 let answer: ReturnType<typeof reply>;

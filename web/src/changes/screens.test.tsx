@@ -12,7 +12,8 @@ import { CompanyChangesScreen } from '../companies/CompanyChangesScreen';
 import { IntelligenceAnalysis } from './IntelligenceAnalysis';
 import { IntelligenceList } from './IntelligenceList';
 import { IntelligenceScreen } from './IntelligenceScreen';
-import { change, changeDetail, event, installService, png, uuid } from './test-fixtures';
+import { installService, png } from '../test-support/fake-service';
+import { change, changeDetail, event, uuid } from './test-fixtures';
 
 type Answer = NativeApiResponse | Promise<NativeApiResponse> | undefined;
 let answers: ((request: ApiRequest, url: URL) => Answer)[];

@@ -2,12 +2,12 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testi
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import { resetClientState } from '../api/client';
 import { OrganizationKeyContext } from '../loading/organization-key';
-import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
-import { setApiBase } from '../api/session';
+import { setNativeSender, type ApiRequest, type NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
+import { installService } from '../test-support/fake-service';
 import { DashboardScreen } from './DashboardScreen';
+import { uuid as id } from '../test-support/uuid';
 
-const id = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 
 function snapshot(name = 'Northwind', fields: Record<string, unknown> = {}) {
   const generatedAt = new Date().toISOString();
@@ -57,16 +57,15 @@ function snapshot(name = 'Northwind', fields: Record<string, unknown> = {}) {
 let dashboardAnswers: (() => NativeApiResponse | Promise<NativeApiResponse>)[];
 let dashboardRequests: ApiRequest[];
 beforeEach(() => {
-  resetClientState();
-  setApiBase('https://api.example.test');
-  setTokenGetter(async () => 'token');
+  installService([
+    async (request) => {
+      if (!request.url.includes('/v1/dashboard')) return reply(503, {});
+      dashboardRequests.push(request);
+      return (dashboardAnswers.shift() ?? (() => reply(200, snapshot())))();
+    },
+  ]);
   dashboardRequests = [];
   dashboardAnswers = [];
-  setNativeSender(async (request) => {
-    if (!request.url.includes('/v1/dashboard')) return reply(503, {});
-    dashboardRequests.push(request);
-    return (dashboardAnswers.shift() ?? (() => reply(200, snapshot())))();
-  });
 });
 afterEach(cleanup);
 

@@ -2,9 +2,10 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testi
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { OrganizationKeyContext } from '../loading/organization-key';
 import type { ApiRequest } from '../api/send-request';
-import { installService, type Route } from '../changes/test-fixtures';
+import { installService, type Route } from '../test-support/fake-service';
 import { reply } from '../test-support/fake-native';
 import { GeographicPanel, type GeographicMonitor } from './GeographicPanel';
+import { uuid as jobId } from '../test-support/uuid';
 
 const monitorId = 'mon-1';
 const monitor: GeographicMonitor = { id: monitorId, url: 'https://northwind.example/pricing', active: true };
@@ -31,7 +32,6 @@ const quota = (overrides: Record<string, unknown> = {}) => ({
   retentionDays: 90,
   ...overrides,
 });
-const jobId = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 const job = (id: string, overrides: Record<string, unknown> = {}) => ({
   id,
   monitorId,

@@ -1,15 +1,14 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { resetClientState } from '../api/client';
-import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
-import { setApiBase } from '../api/session';
+import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
+import { installService } from '../test-support/fake-service';
 import { MonitoredPagesScreen } from './MonitoredPagesScreen';
+import { uuid } from '../test-support/uuid';
 
 // Whole flows with many rows: room for a busy machine.
 vi.setConfig({ testTimeout: 30_000 });
 
-const uuid = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 
 function monitored(n: number, changes: Record<string, unknown> = {}) {
   return {
@@ -37,8 +36,14 @@ let pages: ReturnType<typeof monitored>[];
 let routes: Record<string, Answer>;
 
 beforeEach(() => {
-  resetClientState();
-  requests = [];
+  requests = installService([
+    async (request) => {
+      const path = new URL(request.url).pathname;
+      const action = /\/monitors\/[^/]+\/([a-z-]+)$/.exec(path);
+      const route = routes[`${request.method} ${action ? `monitor ${action[1]}` : path}`];
+      return route ? route(request) : reply(204);
+    },
+  ]).requests;
   pages = [
     monitored(1),
     monitored(2, { hasBaseline: false, lastCheckedAt: null }),
@@ -51,15 +56,6 @@ beforeEach(() => {
     'GET /v1/usage': () => reply(200, { pages: { used: 51, allowance: 50 } }),
     'POST /v1/monitoring/actions': () => reply(202, { queued: 2, skipped: 1 }),
   };
-  setApiBase('https://api.example.test');
-  setTokenGetter(async () => 'token');
-  setNativeSender(async (request) => {
-    requests.push(request);
-    const path = new URL(request.url).pathname;
-    const action = /\/monitors\/[^/]+\/([a-z-]+)$/.exec(path);
-    const route = routes[`${request.method} ${action ? `monitor ${action[1]}` : path}`];
-    return route ? route(request) : reply(204);
-  });
 });
 afterEach(() => {
   cleanup();

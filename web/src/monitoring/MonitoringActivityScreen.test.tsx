@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { OrganizationKeyContext } from '../loading/organization-key';
-import { installService, type Route, png } from '../changes/test-fixtures';
+import { installService, png, type Route } from '../test-support/fake-service';
 import { reply } from '../test-support/fake-native';
 import { AttemptList } from './AttemptList';
 import { attempt, attemptPage, uuid } from './history-fixtures';

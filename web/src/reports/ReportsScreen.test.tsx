@@ -3,9 +3,9 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { resetClientState } from '../api/client';
 import { setHostHooks } from '../api/host-hooks';
 import { OrganizationKeyContext } from '../loading/organization-key';
-import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
-import { setApiBase } from '../api/session';
+import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
+import { installService } from '../test-support/fake-service';
 import { reportRecord, runRecord, scheduleRecord, uuid } from './report-fixtures';
 import { ReportsScreen } from './ReportsScreen';
 
@@ -26,18 +26,15 @@ const defaults = (request: ApiRequest, url: URL): NativeApiResponse => {
 };
 
 beforeEach(() => {
-  resetClientState();
-  requests = [];
+  requests = installService([
+    async (request) => {
+      const url = new URL(request.url);
+      return (await answer(request, url)) ?? defaults(request, url);
+    },
+  ]).requests;
   saved = [];
   answer = () => undefined;
-  setApiBase('https://api.example.test');
-  setTokenGetter(async () => 'token');
   setHostHooks({ openExternal: async () => undefined, saveDownload: async (name) => void saved.push(name) });
-  setNativeSender(async (request) => {
-    requests.push(request);
-    const url = new URL(request.url);
-    return (await answer(request, url)) ?? defaults(request, url);
-  });
 });
 afterEach(() => {
   cleanup();

@@ -1,9 +1,8 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { resetClientState } from '../api/client';
-import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
-import { setApiBase } from '../api/session';
+import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
+import { installService } from '../test-support/fake-service';
 import { ApiError } from '../api/errors';
 import { deleteWatchlist, getWatchlist, removeWatchlistMember } from './watchlist-client';
 import type { WatchlistMember } from './watchlist-records';
@@ -53,17 +52,14 @@ let requests: ApiRequest[];
 let routes: Record<string, (request: ApiRequest) => NativeApiResponse | Promise<NativeApiResponse>>;
 
 beforeEach(() => {
-  resetClientState();
-  requests = [];
+  requests = installService([
+    async (request) => {
+      const key = `${request.method} ${new URL(request.url).pathname}`;
+      const route = routes[key];
+      return route ? route(request) : reply(404, { error: 'not_found', message: `No route ${key}` });
+    },
+  ]).requests;
   routes = {};
-  setApiBase('https://api.example.test');
-  setTokenGetter(async () => 'token');
-  setNativeSender(async (request) => {
-    requests.push(request);
-    const key = `${request.method} ${new URL(request.url).pathname}`;
-    const route = routes[key];
-    return route ? route(request) : reply(404, { error: 'not_found', message: `No route ${key}` });
-  });
 });
 afterEach(cleanup);
 

@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { reply } from '../test-support/fake-native';
 import { ExportLinks } from '../changes/ExportLinks';
 import { ScreenshotViewer } from './ScreenshotViewer';
-import { installService, png, uuid } from '../changes/test-fixtures';
+import { installService, png } from '../test-support/fake-service';
+import { uuid } from '../test-support/uuid';
 
 const observationId = uuid(7);
 const imagePath = `/v1/observations/${observationId}/artifacts/screenshot`;

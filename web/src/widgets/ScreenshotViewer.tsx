@@ -7,6 +7,7 @@ import { reportEvidenceViewed } from '../analytics/view-events';
 import { observationIdOf } from '../api/evidence-paths';
 import { formatDateTime } from '../format/date-time';
 import { useFetchedImage } from './use-fetched-image';
+import './screenshot-viewer.css';
 
 export interface ScreenshotViewerProps {
   pageUrl: string;
