@@ -2,11 +2,11 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { deferredSender, reply } from '../test-support/fake-native';
 import { companyCache, getDashboardSnapshot, setDashboardSnapshot } from './caches';
 import { apiFetch, resetClientState } from './client';
+import { isAbortError } from './errors';
 import { sendRequest, setNativeSender, setTokenGetter } from './send-request';
+import type { ApiRequest } from './send-request';
 import { currentWorkspaceId, setApiBase } from './session';
 import { inFlightGetCount } from './shared-get';
-import { isAbortError } from './errors';
-import type { ApiRequest } from './send-request';
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 

@@ -1,18 +1,12 @@
 import type { ComponentChildren, VNode } from 'preact';
-import { DashboardScreen } from '../dashboard/DashboardScreen';
 import { ChangeDetailScreen } from '../changes/ChangeDetailScreen';
 import { ChangesScreen } from '../changes/ChangesScreen';
-import { CompanyChangesScreen } from '../companies/CompanyChangesScreen';
 import { IntelligenceScreen } from '../changes/IntelligenceScreen';
 import { CompaniesScreen } from '../companies/CompaniesScreen';
+import { CompanyChangesScreen } from '../companies/CompanyChangesScreen';
 import { CompanyScreen } from '../companies/CompanyScreen';
+import { DashboardScreen } from '../dashboard/DashboardScreen';
 import { HelpCenterScreen } from '../help/HelpCenterScreen';
-import { MonitoringActivityScreen } from '../monitoring/MonitoringActivityScreen';
-import { WatchlistScreen } from '../watchlists/WatchlistScreen';
-import { WatchlistsScreen } from '../watchlists/WatchlistsScreen';
-import { AppFrame } from './AppFrame';
-import { MonitoredPagesScreen } from '../monitoring/MonitoredPagesScreen';
-import { ReportsScreen } from '../reports/ReportsScreen';
 import {
   changePath,
   companyChangesPath,
@@ -23,6 +17,12 @@ import {
   watchlistPath,
   type ParsedPath,
 } from '../links/paths';
+import { MonitoredPagesScreen } from '../monitoring/MonitoredPagesScreen';
+import { MonitoringActivityScreen } from '../monitoring/MonitoringActivityScreen';
+import { ReportsScreen } from '../reports/ReportsScreen';
+import { WatchlistScreen } from '../watchlists/WatchlistScreen';
+import { WatchlistsScreen } from '../watchlists/WatchlistsScreen';
+import { AppFrame } from './AppFrame';
 
 export interface AppRoutesProps {
   path: string;

@@ -1,8 +1,8 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, expect, test } from 'vitest';
 import { resetClientState } from '../api/client';
-import { OrganizationKeyContext } from '../loading/organization-key';
 import type { ApiRequest, NativeApiResponse } from '../api/send-request';
+import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { UsagePanel } from './UsagePanel';

@@ -1,8 +1,8 @@
 import type { ComponentChildren } from 'preact';
 import { useState } from 'preact/hooks';
-import { useLoad } from '../loading/use-load';
 import { GeographicSummary } from '../geographic/GeographicSummary';
 import { HelpLink } from '../help/HelpLink';
+import { useLoad } from '../loading/use-load';
 import { slotOverLimitText } from '../monitoring/monitor-rules';
 import { loadUsage } from './billing-client';
 import type { Usage } from './billing-records';

@@ -1,16 +1,16 @@
 import { useEffect, useState } from 'preact/hooks';
-import { LoadErrorState } from '../widgets/LoadErrorState';
 import { reportChangeViewed, reportIntelligenceViewed } from '../analytics/view-events';
+import { formatDateTime } from '../format/date-time';
+import { useLoad } from '../loading/use-load';
+import { LoadErrorState } from '../widgets/LoadErrorState';
 import { getChange } from './change-client';
 import type { ChangeDetail } from './change-records';
 import { facetSummary } from './change-text';
 import { DiffBlock } from './DiffBlock';
 import { EvidenceDownloads } from './EvidenceDownloads';
-import { formatDateTime } from '../format/date-time';
 import { IntelligenceAnalysis } from './IntelligenceAnalysis';
 import { ScreenshotFigure } from './ScreenshotFigure';
 import { StructuredChanges } from './StructuredChanges';
-import { useLoad } from '../loading/use-load';
 import './changes.css';
 
 export interface ChangeDetailScreenProps {

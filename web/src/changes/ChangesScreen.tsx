@@ -1,11 +1,11 @@
 import { useState } from 'preact/hooks';
+import { useLoad } from '../loading/use-load';
 import { LoadErrorState } from '../widgets/LoadErrorState';
 import { readPageSize } from '../widgets/page-size';
 import { PageSizeSelect } from '../widgets/PageSizeSelect';
 import { listWorkspaceChanges } from './change-client';
 import { ChangesList } from './ChangesList';
 import { ExportLinks } from './ExportLinks';
-import { useLoad } from '../loading/use-load';
 import './changes.css';
 
 const listId = 'workspace-changes';

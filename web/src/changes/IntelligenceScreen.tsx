@@ -1,12 +1,12 @@
 import { useEffect, useState } from 'preact/hooks';
+import { reportIntelligenceViewed } from '../analytics/view-events';
 import { HelpLink } from '../help/HelpLink';
+import { useLoad } from '../loading/use-load';
 import { LoadErrorState } from '../widgets/LoadErrorState';
 import { readPageSize } from '../widgets/page-size';
 import { PageSizeSelect } from '../widgets/PageSizeSelect';
-import { reportIntelligenceViewed } from '../analytics/view-events';
 import { listIntelligence } from './change-client';
 import { IntelligenceList } from './IntelligenceList';
-import { useLoad } from '../loading/use-load';
 import './changes.css';
 
 const listId = 'intelligence';

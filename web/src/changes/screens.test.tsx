@@ -1,18 +1,18 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { ApiRequest, NativeApiResponse } from '../api/send-request';
-import { reply } from '../test-support/fake-native';
-import { savePageSize } from '../widgets/page-size';
-import { OrganizationKeyContext } from '../loading/organization-key';
-import { ChangeDetailScreen } from './ChangeDetailScreen';
-import { ChangesScreen } from './ChangesScreen';
-import { ChangesList, signalLine } from './ChangesList';
-import type { Change } from './change-records';
 import { CompanyChangesScreen } from '../companies/CompanyChangesScreen';
+import { OrganizationKeyContext } from '../loading/organization-key';
+import { reply } from '../test-support/fake-native';
+import { installService, png } from '../test-support/fake-service';
+import { savePageSize } from '../widgets/page-size';
+import type { Change } from './change-records';
+import { ChangeDetailScreen } from './ChangeDetailScreen';
+import { ChangesList, signalLine } from './ChangesList';
+import { ChangesScreen } from './ChangesScreen';
 import { IntelligenceAnalysis } from './IntelligenceAnalysis';
 import { IntelligenceList } from './IntelligenceList';
 import { IntelligenceScreen } from './IntelligenceScreen';
-import { installService, png } from '../test-support/fake-service';
 import { change, changeDetail, event, uuid } from './test-fixtures';
 
 type Answer = NativeApiResponse | Promise<NativeApiResponse> | undefined;

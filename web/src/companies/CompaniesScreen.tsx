@@ -1,12 +1,12 @@
 import { useState } from 'preact/hooks';
+import { formatDate } from '../format/date-time';
+import { companyPath } from '../links/paths';
+import { ScreenLink } from '../links/ScreenLink';
 import { useOrganizationKey } from '../loading/organization-key';
 import { useLoad } from '../loading/use-load';
-import { companyPath } from '../links/paths';
-import { formatDate } from '../format/date-time';
 import { LoadErrorState } from '../widgets/LoadErrorState';
 import { SegmentedFilter } from '../widgets/SegmentedFilter';
 import { AddCompanyControl } from './AddCompanyControl';
-import { ScreenLink } from '../links/ScreenLink';
 import { listCompanies } from './company-client';
 import type { Company } from './company-records';
 import './companies.css';

@@ -1,13 +1,13 @@
 import { useState } from 'preact/hooks';
-import { AddCompanyControl } from './AddCompanyControl';
-import { getCompany } from './company-client';
-import { LoadErrorState } from '../widgets/LoadErrorState';
-import { readPageSize } from '../widgets/page-size';
-import { PageSizeSelect } from '../widgets/PageSizeSelect';
 import { listCompanyChanges } from '../changes/change-client';
 import { ChangesList } from '../changes/ChangesList';
 import { ExportLinks } from '../changes/ExportLinks';
 import { useLoad } from '../loading/use-load';
+import { LoadErrorState } from '../widgets/LoadErrorState';
+import { readPageSize } from '../widgets/page-size';
+import { PageSizeSelect } from '../widgets/PageSizeSelect';
+import { AddCompanyControl } from './AddCompanyControl';
+import { getCompany } from './company-client';
 import '../changes/changes.css';
 
 export interface CompanyChangesScreenProps {

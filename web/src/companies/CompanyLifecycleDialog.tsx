@@ -1,5 +1,6 @@
 import { useState } from 'preact/hooks';
 import { errorText } from '../api/errors';
+import { AlertLine } from '../widgets/AlertLine';
 import { ConfirmDialog } from '../widgets/ConfirmDialog';
 import { archiveCompany, restoreCompany } from './company-client';
 import type { Company } from './company-records';
@@ -52,11 +53,7 @@ export function CompanyLifecycleDialog({ companyId, choice, onDone, onClose }: C
         onConfirm={() => void confirm()}
         onCancel={onClose}
       />
-      {error && (
-        <p class="company-error" role="alert">
-          {error}
-        </p>
-      )}
+      <AlertLine message={error} />
     </>
   );
 }

@@ -1,5 +1,6 @@
 import { useState } from 'preact/hooks';
 import { errorText } from '../api/errors';
+import { AlertLine } from '../widgets/AlertLine';
 
 export interface OneFieldFormProps {
   label: string;
@@ -61,11 +62,7 @@ export function OneFieldForm(props: OneFieldFormProps) {
       <button type="button" class="quiet-button" onClick={props.onClose}>
         Cancel
       </button>
-      {error && (
-        <p class="company-error" role="alert">
-          {error}
-        </p>
-      )}
+      <AlertLine message={error} />
     </form>
   );
 }

@@ -2,9 +2,9 @@ import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-li
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { companyCache, websitesCache } from '../api/caches';
 import type { ApiRequest, NativeApiResponse } from '../api/send-request';
+import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { uuid } from '../test-support/uuid';
-import { reply } from '../test-support/fake-native';
 import { CompaniesScreen } from './CompaniesScreen';
 import { CompanyScreen } from './CompanyScreen';
 

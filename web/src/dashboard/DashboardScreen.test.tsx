@@ -1,12 +1,12 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import { resetClientState } from '../api/client';
-import { OrganizationKeyContext } from '../loading/organization-key';
 import { setNativeSender, type ApiRequest, type NativeApiResponse } from '../api/send-request';
+import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
-import { DashboardScreen } from './DashboardScreen';
 import { uuid as id } from '../test-support/uuid';
+import { DashboardScreen } from './DashboardScreen';
 
 
 function snapshot(name = 'Northwind', fields: Record<string, unknown> = {}) {

@@ -1,7 +1,7 @@
 import { getDashboardSnapshot, setDashboardSnapshot } from '../api/caches';
-import { useLoad } from '../loading/use-load';
 import { SubscriptionOnboarding } from '../billing/SubscriptionOnboarding';
 import { GeographicSummary } from '../geographic/GeographicSummary';
+import { useLoad } from '../loading/use-load';
 import { LoadErrorState } from '../widgets/LoadErrorState';
 import { ChangeTypesChart, DayBars, Sparkline } from './charts';
 import { dashboardFailure, loadDashboard } from './dashboard-client';

@@ -1,8 +1,8 @@
 import { beforeAll, describe, expect, test } from 'vitest';
+import { uuid as id } from '../test-support/uuid';
 import type { DashboardSnapshot, RecentChange } from './dashboard-records';
 import { buildDashboardView, dayLabel } from './dashboard-view';
 import { kindColor, kindLabel } from './kinds';
-import { uuid as id } from '../test-support/uuid';
 
 // West of Greenwich, where reading "2026-03-02" as UTC midnight would give the day before.
 beforeAll(() => {

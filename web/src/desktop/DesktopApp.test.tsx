@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { setNativeSender, type ApiRequest } from '../api/send-request';
 import type { DesktopConfig } from '../api/commands';
+import { setNativeSender, type ApiRequest } from '../api/send-request';
 import { installFakeBridge, reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { DesktopApp } from './DesktopApp';

@@ -10,14 +10,14 @@ import {
   switchOrganization,
   type DesktopConfig,
 } from '../api/commands';
-import { OrganizationKeyContext, organizationKeyAfterSwitch, signedInKey } from '../loading/organization-key';
-import { logoUrl } from '../app/assets';
 import { AppRoutes } from '../app/AppRoutes';
+import { logoUrl } from '../app/assets';
 import { listen } from '../bridge';
 import { setInAppNavigator } from '../links/navigator';
+import { normalizeAppPath, sectionPath, settingsTabPath, splitAppPath } from '../links/paths';
+import { OrganizationKeyContext, organizationKeyAfterSwitch, signedInKey } from '../loading/organization-key';
 import { markNotificationRead } from '../notifications/notification-client';
 import { DesktopSettings } from './DesktopSettings';
-import { normalizeAppPath, sectionPath, settingsTabPath, splitAppPath } from '../links/paths';
 import { parseNotificationOpen, sanitizeNativeError } from './native-text';
 import { SignInScreen } from './SignInScreen';
 

@@ -2,8 +2,8 @@ import type { ComponentChildren } from 'preact';
 import { useId } from 'preact/hooks';
 import { BillingSettings } from '../billing/BillingSettings';
 import { UsagePanel } from '../billing/UsagePanel';
-import { NotificationsTab } from '../preferences/NotificationsTab';
 import { settingsTabFromQuery, type SettingsTab } from '../links/paths';
+import { NotificationsTab } from '../preferences/NotificationsTab';
 
 const settingsTabs: [SettingsTab, string][] = [
   ['account', 'My Account'],

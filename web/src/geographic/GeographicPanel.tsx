@@ -1,11 +1,12 @@
 import { useRef, useState } from 'preact/hooks';
 import { errorText, isAbortError } from '../api/errors';
-import { useOrganizationKey } from '../loading/organization-key';
-import { useVisibleInterval } from '../loading/use-visible-interval';
-import { DownloadButton } from '../widgets/DownloadButton';
-import { ScreenshotViewer } from '../widgets/ScreenshotViewer';
 import { HelpLink } from '../help/HelpLink';
 import { changePath, settingsTabPath } from '../links/paths';
+import { useOrganizationKey } from '../loading/organization-key';
+import { useVisibleInterval } from '../loading/use-visible-interval';
+import { AlertLine } from '../widgets/AlertLine';
+import { DownloadButton } from '../widgets/DownloadButton';
+import { ScreenshotViewer } from '../widgets/ScreenshotViewer';
 import {
   geographicArtifactPath,
   geographicArtifacts,
@@ -135,11 +136,7 @@ export function GeographicPanel({ monitor }: { monitor: GeographicMonitor }) {
           Refresh
         </button>
       </div>
-      {error && (
-        <p class="company-error" role="alert">
-          {error}
-        </p>
-      )}
+      <AlertLine message={error} />
       {status && (
         <p class="geo-status" role="status">
           {status}

@@ -1,7 +1,7 @@
 import { cleanup, render, screen } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { OrganizationKeyContext } from '../loading/organization-key';
 import { setNativeSender, type ApiRequest, type NativeApiResponse } from '../api/send-request';
+import { OrganizationKeyContext } from '../loading/organization-key';
 import { deferredSender, reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { GeographicSummary } from './GeographicSummary';

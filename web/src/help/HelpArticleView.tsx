@@ -1,7 +1,7 @@
-import { HelpAnchor } from './HelpAnchor';
 import { helpArticlePath, helpPath } from '../links/paths';
-import { HelpText } from './HelpText';
 import type { HelpArticle, HelpBlock, HelpCatalog } from './help-types';
+import { HelpAnchor } from './HelpAnchor';
+import { HelpText } from './HelpText';
 
 function Block({ block }: { block: HelpBlock }) {
   switch (block.type) {

@@ -2,8 +2,8 @@ import { cleanup, fireEvent, render, screen, within } from '@testing-library/pre
 import { useState } from 'preact/hooks';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { parseAppPath } from '../links/paths';
-import { HelpCenterScreen } from './HelpCenterScreen';
 import type { HelpCatalog } from './help-types';
+import { HelpCenterScreen } from './HelpCenterScreen';
 
 const catalog: HelpCatalog = {
   categories: [

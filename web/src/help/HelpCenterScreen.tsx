@@ -1,13 +1,13 @@
-import './help.css';
 import { useEffect, useRef } from 'preact/hooks';
-import { HelpAnchor, HelpNavigateContext, type HelpNavigate } from './HelpAnchor';
-import { HelpArticleView } from './HelpArticleView';
+import { helpPath } from '../links/paths';
 import { builtInHelp } from './help-catalog';
 import { parseHelpQuery } from './help-query';
+import type { HelpCatalog } from './help-types';
+import { HelpAnchor, HelpNavigateContext, type HelpNavigate } from './HelpAnchor';
+import { HelpArticleView } from './HelpArticleView';
 import { HelpHome } from './HelpHome';
 import { HelpSearchBox } from './HelpSearchBox';
-import type { HelpCatalog } from './help-types';
-import { helpPath } from '../links/paths';
+import './help.css';
 
 export interface HelpCenterScreenProps {
   articleId?: string;

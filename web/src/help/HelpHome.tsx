@@ -1,8 +1,8 @@
+import { helpArticlePath, helpPath } from '../links/paths';
+import type { HelpArticle, HelpCatalog, HelpCategory } from './help-types';
 import { HelpAnchor } from './HelpAnchor';
 import { HelpLinkList } from './HelpLinkList';
-import { helpArticlePath, helpPath } from '../links/paths';
 import { helpResultsId } from './HelpSearchBox';
-import type { HelpArticle, HelpCatalog, HelpCategory } from './help-types';
 import { searchHelp } from './search-help';
 
 function HelpArticleItem({ article, q, kicker }: { article: HelpArticle; q?: string; kicker?: string }) {

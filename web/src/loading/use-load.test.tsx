@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, expect, test } from 'vitest';
-import { LoadErrorState } from '../widgets/LoadErrorState';
 import { cancellation } from '../api/errors';
+import { LoadErrorState } from '../widgets/LoadErrorState';
 import { OrganizationKeyContext } from './organization-key';
 import { useLoad, type Load, type LoadOptions, type ScreenLoad } from './use-load';
 

@@ -1,9 +1,9 @@
 import { memo } from 'preact/compat';
 import { useState } from 'preact/hooks';
-import { formatDateTime } from '../format/date-time';
 import { screenshotPath } from '../api/evidence-paths';
-import { ScreenshotViewer } from '../widgets/ScreenshotViewer';
+import { formatDateTime } from '../format/date-time';
 import { isOutsideAddress } from '../links/classify-link';
+import { ScreenshotViewer } from '../widgets/ScreenshotViewer';
 import { actionLabel, durationText, outcomeLabel, triggerLabel } from './check-history-labels';
 import type { MonitoringAttempt } from './check-history-records';
 import { HistoryStatus, SummaryLine } from './HistoryStatus';

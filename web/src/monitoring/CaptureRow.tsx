@@ -1,7 +1,7 @@
 import { memo } from 'preact/compat';
 import { useState } from 'preact/hooks';
-import { DownloadButton } from '../widgets/DownloadButton';
 import { formatDateTime } from '../format/date-time';
+import { DownloadButton } from '../widgets/DownloadButton';
 import { ScreenshotViewer } from '../widgets/ScreenshotViewer';
 import {
   actionLabel,

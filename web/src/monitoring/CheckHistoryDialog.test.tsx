@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { installService, type Route } from '../test-support/fake-service';
 import { reply } from '../test-support/fake-native';
+import { installService, type Route } from '../test-support/fake-service';
 import { CheckHistoryDialog } from './CheckHistoryDialog';
 import { capture, capturePage, uuid } from './history-fixtures';
 

@@ -3,8 +3,8 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
-import { MonitoredPagesScreen } from './MonitoredPagesScreen';
 import { uuid } from '../test-support/uuid';
+import { MonitoredPagesScreen } from './MonitoredPagesScreen';
 
 // Whole flows with many rows: room for a busy machine.
 vi.setConfig({ testTimeout: 30_000 });

@@ -1,7 +1,8 @@
 import { useEffect, useState } from 'preact/hooks';
+import { track } from '../analytics/track';
 import { useOrganizationKey } from '../loading/organization-key';
 import { useLoad } from '../loading/use-load';
-import { track } from '../analytics/track';
+import { AlertLine } from '../widgets/AlertLine';
 import { AttemptList } from './AttemptList';
 import { AttemptPager } from './AttemptPager';
 import { attemptsFallback, listMonitoringAttempts } from './monitoring-history-client';
@@ -79,11 +80,7 @@ export function MonitoringActivityScreen({ onOpenChange }: { onOpenChange: (chan
           </select>
         </label>
       </div>
-      {error && (
-        <p class="company-error" role="alert">
-          {error}
-        </p>
-      )}
+      <AlertLine message={error} />
       {!page && !error && <p class="company-state">Loading monitoring activity…</p>}
       {page && (
         <div class="panel history-panel">

@@ -3,8 +3,8 @@ import { listPageChanges } from '../changes/change-client';
 import type { Change } from '../changes/change-records';
 import { facetSummary } from '../changes/change-text';
 import { ExportLinks } from '../changes/ExportLinks';
-import { useLoad } from '../loading/use-load';
 import { formatDateTime } from '../format/date-time';
+import { useLoad } from '../loading/use-load';
 
 const limit = 5;
 

@@ -11,7 +11,6 @@ import type { PageState } from './monitored-page-records';
 import { MonitorColumns } from './MonitorRow';
 import { discoverPages, getDiscovery, monitorSelectedPages, requestBaseline, requestCheck } from './website-client';
 import type { Discovery } from './website-records';
-import { WebsitePageRow } from './WebsitePageRow';
 import {
   availablePages,
   clampPage,
@@ -24,6 +23,7 @@ import {
   writeExpanded,
   type PageSelection,
 } from './website-rules';
+import { WebsitePageRow } from './WebsitePageRow';
 import { WebsiteSection } from './WebsiteSection';
 import './monitoring.css';
 

@@ -3,8 +3,8 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
-import { NotificationBell } from './NotificationBell';
 import { uuid } from '../test-support/uuid';
+import { NotificationBell } from './NotificationBell';
 
 
 function item(n: number, overrides: Record<string, unknown> = {}) {

@@ -1,11 +1,11 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { ApiError, isAbortError } from '../api/errors';
-import { LineIcon } from '../widgets/icons';
+import { relativeAge } from '../format/relative-age';
+import { changePath } from '../links/paths';
 import { useVisibleInterval } from '../loading/use-visible-interval';
+import { LineIcon } from '../widgets/icons';
 import { listNotifications, markAllNotificationsRead, markNotificationRead, notificationPageSize } from './notification-client';
 import { pageLabel, type NotificationItem } from './notification-records';
-import { changePath } from '../links/paths';
-import { relativeAge } from '../format/relative-age';
 
 const refreshMs = 15_000;
 

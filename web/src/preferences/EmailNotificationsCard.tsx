@@ -1,6 +1,5 @@
 import { useState } from 'preact/hooks';
 import { useLoad } from '../loading/use-load';
-import { NotificationChoices } from './NotificationChoices';
 import {
   emailLoadFallback,
   loadEmailPreferences,
@@ -8,6 +7,7 @@ import {
   saveEmailPreferences,
   type NotificationPreferences,
 } from './notification-preferences';
+import { NotificationChoices } from './NotificationChoices';
 
 export function EmailNotificationsCard() {
   const preferences = useLoad('email-preferences', loadEmailPreferences, emailLoadFallback);

@@ -2,8 +2,8 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testi
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { resetClientState } from '../api/client';
 import { setHostHooks } from '../api/host-hooks';
-import { OrganizationKeyContext } from '../loading/organization-key';
 import type { ApiRequest, NativeApiResponse } from '../api/send-request';
+import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { reportRecord, runRecord, scheduleRecord, uuid } from './report-fixtures';

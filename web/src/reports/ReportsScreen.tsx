@@ -1,8 +1,9 @@
 import { useState } from 'preact/hooks';
 import { errorText } from '../api/errors';
+import { listActiveCompanies } from '../companies/company-client';
 import { useOrganizationKey } from '../loading/organization-key';
 import { useLoad } from '../loading/use-load';
-import { listActiveCompanies } from '../companies/company-client';
+import { AlertLine } from '../widgets/AlertLine';
 import { printPage } from './print-page';
 import { exportReport, loadReport, queryReady, reportFallback, reportPath, type ReportPreset } from './report-client';
 import { localDateDaysAgo } from './report-format';
@@ -76,16 +77,8 @@ export function ReportsScreen({ search, onOpenChange, onSearchChange }: ReportsS
           The start date is after the end date.
         </p>
       )}
-      {loadError !== null && (
-        <p class="company-error" role="alert">
-          {loadError}
-        </p>
-      )}
-      {exportError !== null && (
-        <p class="company-error" role="alert">
-          {exportError}
-        </p>
-      )}
+      <AlertLine message={loadError} />
+      <AlertLine message={exportError} />
       {shown === null && loadError === null && ready && <p class="company-state">Loading report…</p>}
       {shown !== null && <ReportDocument report={shown} onOpenChange={onOpenChange} onEvidenceError={setExportError} />}
       <SchedulesPanel companies={companyList} onOpenChange={onOpenChange} search={search} onSearchChange={onSearchChange} />

@@ -15,10 +15,10 @@ import {
   setDigestOptOut,
   updateReportSchedule,
 } from './schedule-client';
-import { RunList, ScheduleList } from './ScheduleLists';
-import { ScheduleEditor } from './ScheduleEditor';
 import type { DigestMember, ReportRun, ReportSchedule, ReportScheduleInput } from './schedule-records';
 import { defaultScheduleInput, runStatusLabel, scheduleInputOf } from './schedule-text';
+import { ScheduleEditor } from './ScheduleEditor';
+import { RunList, ScheduleList } from './ScheduleLists';
 
 export interface SchedulesPanelProps {
   companies: CompanyRef[];

@@ -1,7 +1,7 @@
 import { downloadApiFile } from '../api/download-file';
 import { fetchReply } from '../api/read-reply';
-import { reportSchema, type Report } from './report-records';
 import { timeZoneOffsetMinutes } from './report-format';
+import { reportSchema, type Report } from './report-records';
 
 export type ReportPreset = 7 | 30 | 90 | 'custom';
 

@@ -4,6 +4,7 @@ import type { Company } from '../companies/company-records';
 import { companyPath, sectionPath } from '../links/paths';
 import { ScreenLink } from '../links/ScreenLink';
 import type { LoadState } from '../loading/load-state';
+import { AlertLine } from '../widgets/AlertLine';
 import { addWatchlistMember, removeWatchlistMember } from './watchlist-client';
 import type { WatchlistMember } from './watchlist-records';
 import { availableCompanies, withMember } from './watchlist-rules';
@@ -110,11 +111,7 @@ export function WatchlistMembers({ watchlistId, members, companies, onMembers, o
           <button type="button" class="quiet-button" onClick={closeForm}>
             Cancel
           </button>
-          {error && (
-            <p class="company-error" role="alert">
-              {error}
-            </p>
-          )}
+          <AlertLine message={error} />
         </form>
       )}
 

@@ -1,4 +1,3 @@
-import './watchlists.css';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { errorText } from '../api/errors';
 import { listActiveCompanies } from '../companies/company-client';
@@ -6,11 +5,13 @@ import { formatDate } from '../format/date-time';
 import { sectionPath } from '../links/paths';
 import { ScreenLink } from '../links/ScreenLink';
 import { useLoad } from '../loading/use-load';
+import { AlertLine } from '../widgets/AlertLine';
 import { LoadErrorState } from '../widgets/LoadErrorState';
 import { deleteWatchlist, getWatchlist, updateWatchlist } from './watchlist-client';
 import type { WatchlistDetail, WatchlistFields } from './watchlist-records';
 import { nameRequired, WatchlistFieldsForm } from './WatchlistFieldsForm';
 import { WatchlistMembers } from './WatchlistMembers';
+import './watchlists.css';
 
 export interface WatchlistScreenProps {
   watchlistId: string;
@@ -143,11 +144,7 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
       {mode.kind === 'deleting' && (
         <div class="watchlist-delete panel" role="group" aria-label="Delete watchlist">
           <p>Delete this watchlist? The companies stay in this workspace.</p>
-          {error && (
-            <p class="company-error" role="alert">
-              {error}
-            </p>
-          )}
+          <AlertLine message={error} />
           <div class="watchlist-form-actions">
             <button type="button" class="quiet-button danger-button" disabled={busy} onClick={remove}>
               {busy ? 'Deleting…' : 'Delete watchlist'}

@@ -1,16 +1,16 @@
-import './watchlists.css';
 import { useState } from 'preact/hooks';
 import { errorText } from '../api/errors';
-import { useLoad } from '../loading/use-load';
 import { formatDate } from '../format/date-time';
-import { watchlistPath } from '../links/paths';
 import { HelpLink } from '../help/HelpLink';
-import { LoadErrorState } from '../widgets/LoadErrorState';
+import { watchlistPath } from '../links/paths';
 import { ScreenLink } from '../links/ScreenLink';
+import { useLoad } from '../loading/use-load';
+import { LoadErrorState } from '../widgets/LoadErrorState';
 import { createWatchlist, listWatchlists } from './watchlist-client';
 import type { WatchlistFields, WatchlistSummary } from './watchlist-records';
 import { memberCountText } from './watchlist-rules';
 import { nameRequired, WatchlistFieldsForm } from './WatchlistFieldsForm';
+import './watchlists.css';
 
 const emptyFields: WatchlistFields = { name: '', description: '' };
 

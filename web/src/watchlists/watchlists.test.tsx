@@ -1,9 +1,9 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { ApiError } from '../api/errors';
 import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
-import { ApiError } from '../api/errors';
 import { deleteWatchlist, getWatchlist, removeWatchlistMember } from './watchlist-client';
 import type { WatchlistMember } from './watchlist-records';
 import { availableCompanies, memberCountText, withMember } from './watchlist-rules';

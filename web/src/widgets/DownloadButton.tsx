@@ -1,6 +1,6 @@
+import { reportEvidenceDownload } from '../analytics/evidence-download';
 import { downloadApiFile } from '../api/download-file';
 import { errorText } from '../api/errors';
-import { reportEvidenceDownload } from '../analytics/evidence-download';
 
 export interface DownloadButtonProps {
   path: string;

@@ -1,10 +1,10 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { reply } from '../test-support/fake-native';
 import { ExportLinks } from '../changes/ExportLinks';
-import { ScreenshotViewer } from './ScreenshotViewer';
+import { reply } from '../test-support/fake-native';
 import { installService, png } from '../test-support/fake-service';
 import { uuid } from '../test-support/uuid';
+import { ScreenshotViewer } from './ScreenshotViewer';
 
 const observationId = uuid(7);
 const imagePath = `/v1/observations/${observationId}/artifacts/screenshot`;

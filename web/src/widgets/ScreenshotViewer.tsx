@@ -1,11 +1,11 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { reportEvidenceDownload } from '../analytics/evidence-download';
+import { reportEvidenceViewed } from '../analytics/view-events';
 import { downloadApiFile } from '../api/download-file';
 import { errorText } from '../api/errors';
-import { reportEvidenceDownload } from '../analytics/evidence-download';
-import { BodyLayer } from './body-layer';
-import { reportEvidenceViewed } from '../analytics/view-events';
 import { observationIdOf } from '../api/evidence-paths';
 import { formatDateTime } from '../format/date-time';
+import { BodyLayer } from './body-layer';
 import { useFetchedImage } from './use-fetched-image';
 import './screenshot-viewer.css';
 
