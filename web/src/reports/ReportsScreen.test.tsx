@@ -232,6 +232,26 @@ describe('scheduled reports', () => {
     expect(puts()).toHaveLength(1);
   });
 
+  test('a run opened by a link comes back into sight when the report above it arrives later', async () => {
+    const scrolled: string[] = [];
+    const scrollIntoView = vi.fn(function (this: HTMLElement) {
+      scrolled.push(this.className);
+    });
+    Element.prototype.scrollIntoView = scrollIntoView;
+    let releaseReport: () => void = () => undefined;
+    answer = (_request, url) => {
+      if (url.pathname === `/v1/report-runs/${uuid(5)}`) return reply(200, runRecord(5, { document: reportRecord({ periodLabel: 'Run five' }) }));
+      if (url.pathname === '/v1/reports') return new Promise((resolve) => (releaseReport = () => resolve(reply(200, reportRecord()))));
+      return undefined;
+    };
+    renderScreen(`?run=${uuid(5)}`);
+    await screen.findByText('Run five', { exact: false });
+    expect(scrolled).toEqual(['run-viewer']);
+    act(() => releaseReport());
+    await waitFor(() => expect(scrolled).toEqual(['run-viewer', 'run-viewer']));
+    delete (Element.prototype as { scrollIntoView?: unknown }).scrollIntoView;
+  });
+
   test('an unknown run of a link shows the service message', async () => {
     renderScreen(`?run=${uuid(6)}`);
     expect(await screen.findByText('No such thing.')).toBeInTheDocument();

@@ -81,7 +81,13 @@ export function ReportsScreen({ search, onOpenChange, onSearchChange }: ReportsS
       <AlertLine message={exportError} />
       {shown === null && loadError === null && ready && <p class="company-state">Loading report…</p>}
       {shown !== null && <ReportDocument report={shown} onOpenChange={onOpenChange} onEvidenceError={setExportError} />}
-      <SchedulesPanel companies={companyList} onOpenChange={onOpenChange} search={search} onSearchChange={onSearchChange} />
+      <SchedulesPanel
+        companies={companyList}
+        reportShown={shown !== null}
+        onOpenChange={onOpenChange}
+        search={search}
+        onSearchChange={onSearchChange}
+      />
     </section>
   );
 }

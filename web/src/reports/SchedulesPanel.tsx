@@ -22,6 +22,8 @@ import { RunList, ScheduleList } from './ScheduleLists';
 
 export interface SchedulesPanelProps {
   companies: CompanyRef[];
+  // Whether the screen shows its report above the panel.
+  reportShown?: boolean;
   onOpenChange: (changeId: string) => void;
   search: string;
   onSearchChange?: (search: string) => void;
@@ -46,19 +48,22 @@ const unsubscribedText = 'You will no longer receive this digest. Change notific
 
 function RunViewer({
   run,
+  reportShown,
   onClose,
   onOpenChange,
   onEvidenceError,
 }: {
   run: ReportRun;
+  reportShown: boolean;
   onClose: () => void;
   onOpenChange: (changeId: string) => void;
   onEvidenceError: (message: string) => void;
 }) {
   const status = runStatusLabel(run.status);
   const viewer = useRef<HTMLDivElement>(null);
-  // The viewer opens below both lists: bring it into sight.
-  useEffect(() => viewer.current?.scrollIntoView?.({ block: 'start' }), [run.id]);
+  // The viewer opens below both lists: bring it into sight, and again when the screen's own
+  // report arrives above it after a link opened the run, which pushes it out of sight.
+  useEffect(() => viewer.current?.scrollIntoView?.({ block: 'start' }), [run.id, reportShown]);
   let missing = 'This report is still pending.';
   if (run.status === 'failed') missing = run.errorMessage ?? 'Generation failed.';
   else if (run.status === 'completed')
@@ -80,7 +85,7 @@ function RunViewer({
   );
 }
 
-export function SchedulesPanel({ companies, onOpenChange, search, onSearchChange }: SchedulesPanelProps) {
+export function SchedulesPanel({ companies, reportShown = false, onOpenChange, search, onSearchChange }: SchedulesPanelProps) {
   const organizationKey = useOrganizationKey();
   // Read after every await: a reply for an organization the user has left is dropped.
   const keyRef = useRef(organizationKey);
@@ -284,6 +289,7 @@ export function SchedulesPanel({ companies, onOpenChange, search, onSearchChange
       {shownRun !== null && (
         <RunViewer
           run={shownRun}
+          reportShown={reportShown}
           onClose={() => setOpenRun(null)}
           onOpenChange={onOpenChange}
           onEvidenceError={setError}
