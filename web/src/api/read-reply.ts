@@ -21,6 +21,15 @@ export interface ReplyReading<T> {
   unreadable?: string;
 }
 
+// The reading of most endpoints: a refusal says its error record's message, else the fallback.
+export function errorRecordReading<T = void>(
+  schema: v.GenericSchema<unknown, T> | undefined,
+  fallback: string,
+  unreadable?: string,
+): ReplyReading<T> {
+  return { schema, fallback, serviceMessage: 'error-record', unreadable };
+}
+
 // A record a caller takes when the reply has it: any other body (none, not JSON, another shape)
 // reads as null instead of failing.
 export function orNull<T>(schema: v.GenericSchema<unknown, T>): v.GenericSchema<unknown, T | null> {

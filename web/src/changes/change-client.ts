@@ -1,4 +1,4 @@
-import { fetchReply } from '../api/read-reply';
+import { errorRecordReading as reading, fetchReply } from '../api/read-reply';
 import {
   changeDetailReplySchema,
   changeFeedSchema,
@@ -14,7 +14,7 @@ const listFallback = 'Changes could not be loaded.';
 const encode = encodeURIComponent;
 
 function feed(address: string, signal?: AbortSignal, fresh = false): Promise<ChangeFeed> {
-  return fetchReply(address, { signal, fresh }, { schema: changeFeedSchema, fallback: listFallback, serviceMessage: 'error-record' });
+  return fetchReply(address, { signal, fresh }, reading(changeFeedSchema, listFallback));
 }
 
 export function listWorkspaceChanges(limit: number, signal?: AbortSignal): Promise<ChangeFeed> {
@@ -38,12 +38,11 @@ export function listPageChanges(
 }
 
 export async function getChange(changeId: string, signal?: AbortSignal): Promise<ChangeDetail> {
-  const reading = { schema: changeDetailReplySchema, fallback: 'The change could not be loaded.', serviceMessage: 'error-record' } as const;
-  return (await fetchReply(`/v1/changes/${encode(changeId)}`, { signal }, reading)).change;
+  const fallback = 'The change could not be loaded.';
+  return (await fetchReply(`/v1/changes/${encode(changeId)}`, { signal }, reading(changeDetailReplySchema, fallback))).change;
 }
 
 export function listIntelligence(limit: number, signal?: AbortSignal): Promise<IntelligenceFeed> {
   const options = { headers: { accept: 'application/json' }, signal };
-  const reading = { schema: intelligenceFeedSchema, fallback: 'Intelligence could not be loaded.', serviceMessage: 'error-record' } as const;
-  return fetchReply(`/v1/intelligence?limit=${limit}`, options, reading);
+  return fetchReply(`/v1/intelligence?limit=${limit}`, options, reading(intelligenceFeedSchema, 'Intelligence could not be loaded.'));
 }

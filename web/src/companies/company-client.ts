@@ -1,5 +1,5 @@
 import { jsonRequest } from '../api/client';
-import { fetchReply, type ReplyReading } from '../api/read-reply';
+import { errorRecordReading as reading, fetchReply } from '../api/read-reply';
 import {
   companyListSchema,
   companyReplySchema,
@@ -16,58 +16,55 @@ import {
 // validator's description of it, a refusal with the service's error record or the fallback.
 
 export const companyApiPath = (companyId: string) => `/v1/companies/${encodeURIComponent(companyId)}`;
-
-const record = <T>(schema: ReplyReading<T>['schema'], fallback: string, unreadable?: string): ReplyReading<T> => ({
-  schema,
-  fallback,
-  serviceMessage: 'error-record',
-  unreadable,
-});
-
 const listFallback = 'Companies could not be loaded.';
 
 export function listCompanies(archived = false, signal?: AbortSignal): Promise<CompanyList> {
   const address = archived ? '/v1/companies?archived=true' : '/v1/companies';
-  return fetchReply(address, { signal }, record(companyListSchema, listFallback));
+  return fetchReply(address, { signal }, reading(companyListSchema, listFallback));
 }
 
 // The workspace's active companies, for screens that only offer a choice of company; such a
 // screen says its fallback for a reply it cannot read rather than the validator's words.
 export async function listActiveCompanies(signal?: AbortSignal): Promise<Company[]> {
-  return (await fetchReply('/v1/companies', { signal }, record(companyListSchema, listFallback, listFallback))).companies;
+  const list = await fetchReply('/v1/companies', { signal }, reading(companyListSchema, listFallback, listFallback));
+  return list.companies;
 }
 
 export async function createCompany(name: string): Promise<Company> {
-  const reply = await fetchReply('/v1/companies', jsonRequest('POST', { name }), record(companyReplySchema, 'The company could not be added.'));
-  return reply.company;
+  const options = jsonRequest('POST', { name });
+  return (await fetchReply('/v1/companies', options, reading(companyReplySchema, 'The company could not be added.'))).company;
 }
 
 export function getCompany(companyId: string, signal?: AbortSignal): Promise<CompanyWithAccess> {
-  return fetchReply(companyApiPath(companyId), { signal }, record(companyWithAccessSchema, 'The company could not be loaded.'));
+  const fallback = 'The company could not be loaded.';
+  return fetchReply(companyApiPath(companyId), { signal }, reading(companyWithAccessSchema, fallback));
 }
 
 export async function renameCompany(companyId: string, name: string): Promise<Company> {
   const options = jsonRequest('PATCH', { name });
-  return (await fetchReply(companyApiPath(companyId), options, record(companyReplySchema, 'The company could not be saved.'))).company;
+  const fallback = 'The company could not be saved.';
+  return (await fetchReply(companyApiPath(companyId), options, reading(companyReplySchema, fallback))).company;
 }
 
 export async function archiveCompany(companyId: string): Promise<Company> {
   const address = `${companyApiPath(companyId)}/archive`;
-  return (await fetchReply(address, jsonRequest('POST'), record(companyReplySchema, 'The company could not be archived.'))).company;
+  const fallback = 'The company could not be archived.';
+  return (await fetchReply(address, jsonRequest('POST'), reading(companyReplySchema, fallback))).company;
 }
 
 export async function restoreCompany(companyId: string): Promise<Company> {
   const address = `${companyApiPath(companyId)}/restore`;
-  return (await fetchReply(address, jsonRequest('POST'), record(companyReplySchema, 'The company could not be restored.'))).company;
+  const fallback = 'The company could not be restored.';
+  return (await fetchReply(address, jsonRequest('POST'), reading(companyReplySchema, fallback))).company;
 }
 
 export async function listWebsites(companyId: string, signal?: AbortSignal): Promise<Domain[]> {
   const address = `${companyApiPath(companyId)}/domains`;
-  return (await fetchReply(address, { signal }, record(domainListSchema, 'Websites could not be loaded.'))).domains;
+  return (await fetchReply(address, { signal }, reading(domainListSchema, 'Websites could not be loaded.'))).domains;
 }
 
 export async function addWebsite(companyId: string, website: string): Promise<Domain> {
+  const address = `${companyApiPath(companyId)}/domains`;
   const options = jsonRequest('POST', { website: website.trim() });
-  const reply = await fetchReply(`${companyApiPath(companyId)}/domains`, options, record(domainReplySchema, 'The website could not be added.'));
-  return reply.domain;
+  return (await fetchReply(address, options, reading(domainReplySchema, 'The website could not be added.'))).domain;
 }

@@ -1,6 +1,6 @@
 import * as v from 'valibot';
 import { jsonRequest } from '../api/client';
-import { fetchReply } from '../api/read-reply';
+import { errorRecordReading, fetchReply } from '../api/read-reply';
 import { queueResultSchema, type QueueResult } from './monitored-page-records';
 import {
   checkResultSchema,
@@ -16,20 +16,26 @@ import {
 
 const encode = encodeURIComponent;
 const websitePath = (companyId: string, host: string) => `/v1/companies/${encode(companyId)}/domains/${encode(host)}`;
-const reading = <T>(schema: v.GenericSchema<unknown, T>, fallback: string) =>
-  ({ schema, fallback, serviceMessage: 'error-record', unreadable: fallback }) as const;
+// A reply that is not the record says the request's own sentence.
+const reading = <T>(schema: v.GenericSchema<unknown, T>, fallback: string) => errorRecordReading(schema, fallback, fallback);
 
 const discoveryFallback = 'Discovered pages could not be loaded.';
 
 // `fresh`: a reload after an action, which must not join a request that started before it.
-export async function getDiscovery(companyId: string, host: string, signal?: AbortSignal, fresh = false): Promise<Discovery | null> {
-  const reply = await fetchReply(`${websitePath(companyId, host)}/discovery`, { signal, fresh }, reading(discoveryReplySchema, discoveryFallback));
-  return reply.discovery;
+export async function getDiscovery(
+  companyId: string,
+  host: string,
+  signal?: AbortSignal,
+  fresh = false,
+): Promise<Discovery | null> {
+  const address = `${websitePath(companyId, host)}/discovery`;
+  return (await fetchReply(address, { signal, fresh }, reading(discoveryReplySchema, discoveryFallback))).discovery;
 }
 
 export async function discoverPages(companyId: string, host: string): Promise<Discovery | null> {
+  const address = `${websitePath(companyId, host)}/discovery`;
   const fallback = 'Pages could not be discovered for this website.';
-  return (await fetchReply(`${websitePath(companyId, host)}/discovery`, jsonRequest('POST'), reading(discoveryReplySchema, fallback))).discovery;
+  return (await fetchReply(address, jsonRequest('POST'), reading(discoveryReplySchema, fallback))).discovery;
 }
 
 export async function monitorSelectedPages(companyId: string, host: string, addresses: string[]): Promise<DiscoveredPage[]> {

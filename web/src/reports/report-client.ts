@@ -1,5 +1,5 @@
 import { downloadApiFile } from '../api/download-file';
-import { fetchReply } from '../api/read-reply';
+import { errorRecordReading, fetchReply } from '../api/read-reply';
 import { timeZoneOffsetMinutes } from './report-format';
 import { reportSchema, type Report } from './report-records';
 
@@ -33,7 +33,7 @@ export const queryReady = (query: ReportQuery) =>
 
 export function loadReport(path: string, signal?: AbortSignal): Promise<Report> {
   const options = { headers: { accept: 'application/json' }, signal };
-  return fetchReply(path, options, { schema: reportSchema, fallback: reportFallback, serviceMessage: 'error-record' });
+  return fetchReply(path, options, errorRecordReading(reportSchema, reportFallback));
 }
 
 export const exportReport = (path: string) => downloadApiFile(`${path}&format=csv`, 'quorvane-report.csv');

@@ -1,7 +1,6 @@
-import * as v from 'valibot';
 import { jsonRequest } from '../api/client';
 import { downloadApiFile } from '../api/download-file';
-import { fetchReply } from '../api/read-reply';
+import { errorRecordReading as reading, fetchReply } from '../api/read-reply';
 import {
   runListSchema,
   runSchema,
@@ -14,21 +13,23 @@ import {
 } from './schedule-records';
 
 const accept = { accept: 'application/json' };
-const sending = (method: string, body: unknown) => ({ ...jsonRequest(method, body), headers: { ...accept, 'content-type': 'application/json' } });
-const reading = <T>(schema: v.GenericSchema<unknown, T> | undefined, fallback: string) =>
-  ({ schema, fallback, serviceMessage: 'error-record' }) as const;
+const sending = (method: string, body: unknown) => ({
+  ...jsonRequest(method, body),
+  headers: { ...accept, 'content-type': 'application/json' },
+});
 
 const schedulePath = (id: string) => `/v1/report-schedules/${encodeURIComponent(id)}`;
 export const runPath = (id: string) => `/v1/report-runs/${encodeURIComponent(id)}`;
 
 // `fresh`: a reload after an action, which must not join a request that started before it.
 export function listReportSchedules(signal?: AbortSignal, fresh = false): Promise<ReportScheduleList> {
-  return fetchReply('/v1/report-schedules', { headers: accept, signal, fresh }, reading(scheduleListSchema, 'Schedules could not be loaded.'));
+  const options = { headers: accept, signal, fresh };
+  return fetchReply('/v1/report-schedules', options, reading(scheduleListSchema, 'Schedules could not be loaded.'));
 }
 
 export async function listReportRuns(signal?: AbortSignal, fresh = false): Promise<ReportRun[]> {
-  const list = await fetchReply('/v1/report-runs', { headers: accept, signal, fresh }, reading(runListSchema, 'Generated reports could not be loaded.'));
-  return list.runs;
+  const options = { headers: accept, signal, fresh };
+  return (await fetchReply('/v1/report-runs', options, reading(runListSchema, 'Generated reports could not be loaded.'))).runs;
 }
 
 export function getReportRun(runId: string, signal?: AbortSignal): Promise<ReportRun> {
@@ -39,7 +40,10 @@ export function createReportSchedule(input: ReportScheduleInput): Promise<Report
   return fetchReply('/v1/report-schedules', sending('POST', input), reading(scheduleSchema, 'Schedule could not be created.'));
 }
 
-export function updateReportSchedule(scheduleId: string, changes: ReportScheduleInput | { enabled: boolean }): Promise<ReportSchedule> {
+export function updateReportSchedule(
+  scheduleId: string,
+  changes: ReportScheduleInput | { enabled: boolean },
+): Promise<ReportSchedule> {
   return fetchReply(schedulePath(scheduleId), sending('PATCH', changes), reading(scheduleSchema, 'Schedule could not be updated.'));
 }
 
