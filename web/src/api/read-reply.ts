@@ -36,8 +36,14 @@ export function orNull<T>(schema: v.GenericSchema<unknown, T>): v.GenericSchema<
   return v.union([schema, v.pipe(v.unknown(), v.transform(() => null))]);
 }
 
-const errorRecord = v.object({ error: v.string(), message: v.string() });
+const apiErrorBody = v.object({ error: v.string(), message: v.string() });
+export type ApiErrorBody = v.InferOutput<typeof apiErrorBody>;
 const anyMessage = v.object({ message: v.pipe(v.string(), v.nonEmpty()) });
+
+// The `message` of a body that is an error record, else the fallback.
+export function errorMessageFrom(body: unknown, fallback: string): string {
+  return v.is(apiErrorBody, body) ? body.message : fallback;
+}
 
 function bodyOf(response: ServiceResponse): { json: unknown } | null {
   if (!response.hasBody) return null;
@@ -51,7 +57,7 @@ function bodyOf(response: ServiceResponse): { json: unknown } | null {
 // The sentence a refused reply says under `rule`.
 export function refusalMessage(response: ServiceResponse, rule: ServiceMessageRule, fallback: string): string {
   const body = bodyOf(response)?.json;
-  if (rule === 'error-record' && v.is(errorRecord, body)) return body.message;
+  if (rule === 'error-record') return errorMessageFrom(body, fallback);
   if (rule === 'message' && v.is(anyMessage, body)) return body.message;
   return fallback;
 }
