@@ -19,9 +19,9 @@ const companySeeds = [
   // organization, name, archived, websites: host -> page paths
   ['org-a', 'Northwind', false, { 'northwind.example': ['/', '/pricing', '/plans/team', '/security', '/blog'], 'shop.northwind.example': ['/', '/checkout'] }],
   ['org-a', 'Contoso', false, { 'contoso.example': ['/', '/plans', '/enterprise', '/careers', '/about'] }],
-  ['org-a', 'Fabrikam', false, { 'fabrikam.example': ['/', '/pricing', '/product/analytics'], 'careers.fabrikam.example': ['/', '/openings'] }],
+  ['org-a', 'Lumière & Fils', false, { 'lumiere-fils.example': ['/', '/pricing', '/product/analytics'], 'careers.lumiere-fils.example': ['/', '/openings'] }],
   ['org-a', 'Litware', false, { 'litware.example': ['/', '/pricing', '/changelog', '/terms'] }],
-  ['org-a', 'Adatum', false, { 'adatum.example': ['/', '/solutions', '/partners'] }],
+  ['org-a', '東京ロボティクス 🤖', false, { 'tokyo-robotics.example': ['/', '/solutions', '/partners'] }],
   ['org-a', 'Tailspin Toys', true, { 'tailspin.example': ['/'] }],
   ['org-b', 'Wingtip', false, { 'wingtip.example': ['/', '/pricing'] }],
   ['org-b', 'Proseware', false, { 'proseware.example': ['/', '/features'] }],
@@ -48,17 +48,19 @@ const pages = companies.flatMap((company) =>
   company.websites.flatMap((website) => website.pages.map((page) => ({ ...page, host: website.host, company }))),
 );
 
-// Thirty changes of organization org-a spread over the last month, newest first; each names the
-// page it happened on and the observations before and after it.
+// Seventy-six changes of organization org-a, newest first: forty-four in the last six days (a
+// busy week, as a real workspace has) and the rest spread over the three months before. Each
+// names the page it happened on and the observations before and after it.
 const activePagesA = pages.filter((p) => p.company.organization === 'org-a' && !p.company.archived);
-const changes = Array.from({ length: 30 }, (_, i) => {
+const changes = Array.from({ length: 76 }, (_, i) => {
   const page = activePagesA[(i * 7) % activePagesA.length];
+  const minutes = i < 44 ? 37 + i * 185 + (i % 5) * 17 : 60 * 24 * (7.5 + (i - 44) * 2.5);
   return {
     id: uuid('change', i + 1),
     page,
     beforeObservationId: uuid('observation', 2 * i + 1),
     afterObservationId: uuid('observation', 2 * i + 2),
-    createdAt: minutesAgo(37 + i * 23 * 60 + (i % 5) * 17),
+    createdAt: minutesAgo(minutes),
   };
 });
 

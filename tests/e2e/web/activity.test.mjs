@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
+import { pause } from './harness.mjs';
 import { screenshots, useInterfaceSuite } from './interface_suite.mjs';
 import catalog from '../../fake_service/demo_catalog.js';
 
@@ -96,6 +97,30 @@ test('a page\'s capture history: paging, the kind and country filters', async ()
   assert.equal(await dialog.getByLabel('Country').inputValue(), '');
   await dialog.getByRole('button', { name: 'Close Capture History' }).click();
   await dialog.waitFor({ state: 'detached' });
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('a loopback page address is text: a click on it leaves the window where it is', async () => {
+  await suite.service.control('monitoring_history/attempts', {
+    attempts: [
+      { url: 'http://127.0.0.1:9/pricing', errorMessage: 'Loopback address' },
+      { url: 'http://app.localhost:9/', errorMessage: 'Name under localhost' },
+    ],
+  });
+  const { page, fake, problems } = await openActivity();
+  const rows = page.locator('.activity-screen .history-row');
+  for (const [text, url] of [['Loopback address', 'http://127.0.0.1:9/pricing'], ['Name under localhost', 'http://app.localhost:9/']]) {
+    const row = rows.filter({ hasText: text });
+    await row.waitFor();
+    assert.equal(await row.getByRole('link').count(), 0);
+    await row.getByText(url, { exact: true }).click();
+  }
+  const address = page.url();
+  await pause(500);
+  assert.equal(page.url(), address);
+  await page.getByRole('heading', { name: 'Monitoring Activity' }).waitFor();
+  assert.deepEqual(fake.state.opened, []);
   assert.deepEqual(problems, []);
   await page.close();
 });

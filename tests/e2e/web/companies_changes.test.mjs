@@ -4,19 +4,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
+import { eventually } from './harness.mjs';
 import { screenshots, useInterfaceSuite } from './interface_suite.mjs';
 
 const suite = useInterfaceSuite({ serviceArgs: ['--seed', 'demo'] });
-
-async function eventually(check, what, timeoutMs = 20000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
 
 test('add a company and a website, open a change, zoom its screenshot, export the changes', async () => {
   const { page, fake, problems } = await suite.openSignedIn();

@@ -5,6 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { screenshots, useInterfaceSuite } from './interface_suite.mjs';
+import catalog from '../../fake_service/demo_catalog.js';
 
 const suite = useInterfaceSuite({ serviceArgs: ['--seed', 'demo'] });
 
@@ -28,14 +29,15 @@ test('the dashboard is populated, and a return shows the remembered view while t
   const offset = await page.evaluate(() => new Date().getTimezoneOffset());
   assert.equal(first.query, `?offsetMinutes=${offset}`);
 
+  const week = catalog.changes.filter((c) => c.page.company.organization === 'org-a' && Date.now() - Date.parse(c.createdAt) < 7 * 86400000);
   const changes = page.locator('.metric-card.emphasised');
   assert.equal(await changes.locator('h2').textContent(), 'Meaningful changes');
-  assert.equal(await changes.locator('.metric-value').textContent(), '8');
+  assert.equal(await changes.locator('.metric-value').textContent(), String(week.length));
   await page.getByRole('button', { name: 'Team plan price raised' }).waitFor();
   await page.getByRole('button', { name: 'HTTP 200 → 503' }).waitFor();
   await page.getByRole('group', { name: 'HTTP 200 to HTTP 503' }).waitFor();
   await page.getByText('5 with changes of 5 monitored').waitFor();
-  await page.getByRole('img', { name: '8 meaningful changes by type' }).waitFor();
+  await page.getByRole('img', { name: `${week.length} meaningful changes by type` }).waitFor();
   assert.equal(await page.locator('.day-bar').count(), 7);
   assert.equal(await page.locator('.sparkline').count(), 5);
   await page.getByRole('heading', { name: 'Geographic Capture' }).waitFor();

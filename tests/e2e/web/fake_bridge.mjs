@@ -43,6 +43,8 @@ export async function installFakeBridge(page, service, options = {}) {
     opened: [],
     saved: [],
     calls: [],
+    // Service requests the page has had its answer to: {method, path}, in the order answered.
+    answered: [],
     ...options.state,
   };
   const issue = async (organization) => {
@@ -99,6 +101,7 @@ export async function installFakeBridge(page, service, options = {}) {
       const headers = Object.fromEntries(request.headers.filter(([name]) => forwardedHeaders.has(name)));
       const reply = await fetch(request.url, { method: request.method, headers, body: request.body ?? undefined, redirect: 'manual' });
       const bytes = Buffer.from(await reply.arrayBuffer());
+      state.answered.push({ method: request.method, path: new URL(request.url).pathname });
       const workspace = reply.headers.get('x-quorvane-workspace');
       return {
         status: reply.status,

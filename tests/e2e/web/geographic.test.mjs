@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
+import { eventually, pause } from './harness.mjs';
 import { screenshots, useInterfaceSuite } from './interface_suite.mjs';
 import catalog from '../../fake_service/demo_catalog.js';
 
@@ -59,5 +60,46 @@ test('pausing, resuming and removing a schedule, and a retry of a failed job', a
 
   await panel.getByRole('button', { name: 'Retry BR' }).click();
   await panel.getByRole('status').getByText('Capture from Brazil queued.').waitFor();
+  await page.close();
+});
+
+const panelLoads = async (monitorId) =>
+  (await suite.service.log()).filter(
+    (entry) => entry.method === 'GET' && entry.path === '/v1/geographic-captures' && entry.query === `?monitorId=${monitorId}`,
+  ).length;
+
+test('an action that ends after the panel closed starts no polling for it', async () => {
+  const first = catalog.pages[0];
+  const { page, panel, fake } = await openPanel(first.url);
+  await panel.getByText('Japan · Every 6 hours · Paused').waitFor();
+  await suite.service.control('fail', { method: 'POST', path: '/v1/geographic-captures', delayMs: 1500 });
+  await panel.getByLabel('Capture from').selectOption('FR');
+  await panel.getByRole('button', { name: 'Capture from selected country' }).click();
+  await page.getByRole('button', { name: 'Close Geographic Capture' }).click();
+  await panel.waitFor({ state: 'detached' });
+  const loadsWhenClosed = await panelLoads(first.monitorId);
+  await eventually(
+    () => fake.state.answered.some((entry) => entry.method === 'POST' && entry.path === '/v1/geographic-captures'),
+    'the capture request to be answered',
+  );
+  // Longer than one polling interval: a restarted poller would have loaded at once and again.
+  await pause(6000);
+  assert.equal(await panelLoads(first.monitorId), loadsWhenClosed);
+  await page.close();
+});
+
+test('the reload after an action is a request of its own, not one sent before the action', async () => {
+  const first = catalog.pages[0];
+  const { page, panel } = await openPanel(first.url);
+  await panel.getByText('Japan · Every 6 hours · Paused').waitFor();
+  // A load that is still out when the action ends never answers: only a new request can show
+  // what the action did.
+  await suite.service.control('fail', { method: 'GET', path: '/v1/geographic-captures', hang: true });
+  const before = await panelLoads(first.monitorId);
+  await panel.getByRole('button', { name: 'Refresh' }).click();
+  await eventually(async () => (await panelLoads(first.monitorId)) > before, 'the refresh to reach the service');
+  await panel.locator('li', { hasText: /^Germany · Every 12 hours · Enabled/ }).getByRole('button', { name: 'Pause' }).click();
+  await panel.getByRole('status').getByText('Schedule paused.').waitFor();
+  await panel.getByText(/^Germany · Every 12 hours · Paused/).waitFor();
   await page.close();
 });

@@ -72,3 +72,15 @@ export async function startFakeService(extraArgs = []) {
     },
   };
 }
+
+// Waits until `check` gives a truthy value and returns it; fails naming `what` after `timeoutMs`.
+export async function eventually(check, what, timeoutMs = 30000) {
+  for (const end = Date.now() + timeoutMs; ; ) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

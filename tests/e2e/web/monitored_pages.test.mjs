@@ -1,5 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { eventually, pause } from './harness.mjs';
 import { useInterfaceSuite } from './interface_suite.mjs';
 
 const suite = useInterfaceSuite({ serviceArgs: ['--seed', 'demo'] });
@@ -80,5 +81,25 @@ test('"Check all now" queues every candidate and says how many', async () => {
   const posts = log.filter((e) => e.method === 'POST' && e.path === '/v1/monitoring/actions');
   assert.deepEqual(posts.map((e) => JSON.parse(e.body)), [{ action: 'check' }]);
   assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('a check that ends after the user left "/pages" starts no polling for it', async () => {
+  const { page, fake } = await openPages();
+  await page.getByRole('button', { name: 'Check all now' }).waitFor();
+  await suite.service.control('fail', { method: 'POST', path: '/v1/monitoring/actions', delayMs: 1500 });
+  await page.getByRole('button', { name: 'Check all now' }).click();
+  await page.getByRole('navigation', { name: 'Primary' }).getByRole('button', { name: 'Reports' }).click();
+  await page.getByRole('heading', { name: 'Reports', level: 1 }).waitFor();
+  const snapshotLoads = async () =>
+    (await suite.service.log()).filter((e) => e.method === 'GET' && e.path === '/v1/monitoring/actions').length;
+  const loadsWhenLeft = await snapshotLoads();
+  await eventually(
+    () => fake.state.answered.some((e) => e.method === 'POST' && e.path === '/v1/monitoring/actions'),
+    'the check request to be answered',
+  );
+  // Longer than one polling interval: a restarted poller would have loaded at once and again.
+  await pause(6000);
+  assert.equal(await snapshotLoads(), loadsWhenLeft);
   await page.close();
 });

@@ -222,3 +222,40 @@ test('a digest link opts out once and opens its run in the same visit', async ()
   assert.deepEqual((await suite.service.control('report_schedules/state')).optOuts, [schedules[0].id]);
   await page.close();
 });
+
+// A schedules load that is still out when an action ends never answers here: only a request of
+// its own can show what the action did.
+const hangNextScheduleLoad = () => suite.service.control('fail', { method: 'GET', path: '/v1/report-schedules', hang: true });
+
+test('the reload after a schedule action is a request of its own', async () => {
+  const { page } = await openReports();
+  const panel = page.locator('.schedules-panel');
+  const weekly = panel.locator('.schedule-row', { hasText: 'Weekly leadership digest' });
+  const monthly = panel.locator('.schedule-row', { hasText: 'Northwind monthly' });
+  await weekly.getByText(/ · Generating$/).waitFor();
+  await hangNextScheduleLoad();
+  await weekly.getByRole('button', { name: 'Pause' }).click();
+  await panel.getByText('Schedule paused.').waitFor();
+  await monthly.getByRole('button', { name: 'Resume' }).click();
+  await panel.getByText('Schedule resumed.').waitFor();
+  await weekly.getByText(/ · Generation paused$/).waitFor();
+  await monthly.getByText(/ · Generating$/).waitFor();
+  await page.close();
+});
+
+test('a digest link opened while the schedules still load shows the opt-out', async () => {
+  const { page } = await suite.openSignedIn();
+  await page.getByRole('heading', { name: 'Dashboard' }).waitFor();
+  const { schedules } = await suite.service.control('report_schedules/state');
+  await hangNextScheduleLoad();
+  await page.evaluate((href) => {
+    const link = Object.assign(document.createElement('a'), { href });
+    document.body.append(link);
+    link.click();
+    link.remove();
+  }, `/reports?digest=unsubscribe&schedule=${schedules[0].id}`);
+  const panel = page.locator('.schedules-panel');
+  await panel.getByText('You will no longer receive this digest. Change notification emails are unchanged.').waitFor();
+  await panel.locator('.schedule-row', { hasText: schedules[0].name }).getByText(/ · you opted out$/).waitFor();
+  await page.close();
+});

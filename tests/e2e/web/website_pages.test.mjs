@@ -12,12 +12,13 @@ async function openCompany(name) {
   return opened;
 }
 
-const panelOf = (page, host) => page.locator('.website-section', { has: page.getByRole('button', { name: new RegExp(`^▾?\\s*${host.replace(/\./g, '\\.')}`) }) });
+const toggleName = (host) => new RegExp(`^▾?\\s*${host.replace(/\./g, '\\.')}`);
+const panelOf = (page, host) => page.locator('.website-section', { has: page.getByRole('button', { name: toggleName(host) }) });
 
 test('discover a website, select every page across the pager, and monitor the selection', async () => {
   const { page, problems } = await openCompany('Litware');
   const panel = panelOf(page, 'litware.example');
-  await panel.getByRole('button', { name: /litware\.example/ }).waitFor();
+  await panel.getByRole('button', { name: toggleName('litware.example') }).waitFor();
   await panel.getByText('4 active · 0 paused · 1 archived').waitFor();
   await panel.getByRole('button', { name: 'Discover Pages' }).click();
   await panel.getByRole('button', { name: 'Add monitored pages' }).click();

@@ -4,17 +4,15 @@
 //
 // Per organization the fake keeps its changes newest first, each with its detail (text diff,
 // structured facts, intelligence analysis) and its two observations, which the observations and
-// intelligence areas serve from app.state. With --seed demo, org-a has the catalog's thirty
-// changes. Controls:
+// intelligence areas serve from app.state. With --seed demo, org-a has the catalog's changes with
+// the readings of demo_readings.js. Controls:
 //   POST /__control/changes/add {organization?, companyId? or companyName?, url?, diffLines?, interpretation?,
 //        events?: [partial event], facets?, country?, truncated?, structured?: false}
 //        adds one change at the top (diffLines: length of a generated unified diff); answers {change}
 const crypto = require('node:crypto');
 const catalog = require('../demo_catalog');
+const { interpretationOf, readingOf, readingsOf } = require('../demo_readings');
 
-const categories = ['pricing', 'product', 'messaging', 'cta', 'positioning', 'navigation', 'customer_proof', 'seo'];
-const importances = ['critical', 'important', 'interesting', 'important', 'interesting'];
-const confidences = ['high', 'medium', 'low'];
 const countries = ['DE', 'JP', 'BR'];
 
 // A few believable page texts; each change edits one of them.
@@ -67,28 +65,14 @@ function observation(id, capturedAt, url, status, finalUrl, text) {
   };
 }
 
-function intelligenceEvent(change, n, overrides = {}) {
-  const category = categories[n % categories.length];
-  const deterministic = n % 4 === 3;
-  return {
-    id: catalog.uuid('intelligence', n + 1),
-    createdAt: minutesBefore(change.createdAt, -5 - (n % 3)),
-    changeId: change.id,
-    canonicalTargetId: change.canonicalTargetId,
-    canonicalUrl: change.canonicalUrl,
-    companies: change.companies,
-    category,
-    importance: importances[n % importances.length],
-    title: deterministic ? 'Primary action label changed' : `${category === 'pricing' ? 'Price increase' : 'Updated positioning'} on ${new URL(change.canonicalUrl).pathname}`,
-    summary: deterministic ? 'The main button now reads differently.' : 'The page now states different terms than the previous capture.',
-    analysis: deterministic
-      ? 'The structured comparison found a different label on the primary action.'
-      : 'The company may be testing a new price point or repositioning the offer for larger teams.',
-    confidence: confidences[n % confidences.length],
-    deterministic,
-    ...overrides,
-  };
-}
+// An intelligence event of a change, from one of its readings.
+const intelligenceEvent = (change, reading) => ({
+  changeId: change.id,
+  canonicalTargetId: change.canonicalTargetId,
+  canonicalUrl: change.canonicalUrl,
+  companies: change.companies,
+  ...reading,
+});
 
 // One change with its detail and observations, from the facts that tell it apart.
 function buildChange({ id, organization, companies, url, createdAt, beforeId, afterId, n, facets, country, diff, truncated, structured, interpretation, events }) {
@@ -167,7 +151,7 @@ exports.register = (app) => {
     catalog.changes.forEach((c, i) => {
       const companies = [{ id: c.page.company.id, name: c.page.company.name }];
       const facets = [['text'], ['text', 'http_status'], ['final_url', 'text'], ['text'], ['http_status']][i % 5];
-      const interpretation = ['current', 'current', 'pending', 'current', 'allowance', 'current', 'not_needed'][i % 7];
+      const interpretation = interpretationOf(c, i);
       const entry = buildChange({
         id: c.id,
         organization: c.page.company.organization,
@@ -181,9 +165,7 @@ exports.register = (app) => {
         country: i % 6 === 3 ? countries[((i / 6) | 0) % countries.length] : null,
         interpretation,
       });
-      if (interpretation === 'current' && i % 9 !== 5) {
-        entry.detail.intelligence.events = [intelligenceEvent(entry.change, 2 * i), ...(i % 3 === 0 ? [intelligenceEvent(entry.change, 2 * i + 1)] : [])];
-      }
+      entry.detail.intelligence.events = readingsOf(c, i).map((reading) => intelligenceEvent(entry.change, reading));
       store(entry, c.page.company.id, c.page.host, c.page.url);
     });
   }
@@ -257,7 +239,8 @@ exports.register = (app) => {
       structured: body.structured,
       interpretation: body.interpretation || 'current',
     });
-    entry.detail.intelligence.events = (body.events || []).map((e, i) => intelligenceEvent(entry.change, n * 10 + i, { id: crypto.randomUUID(), ...e }));
+    entry.detail.intelligence.events = (body.events || []).map((e, i) =>
+      intelligenceEvent(entry.change, { ...readingOf(n * 10 + i, { name: body.companyName || 'Northwind', url, createdAt: entry.change.createdAt }), id: crypto.randomUUID(), ...e }));
     store(entry, companyId, new URL(url).host, url);
     return { change: entry.detail };
   });

@@ -123,6 +123,22 @@ exports.register = (app) => {
       done(6, second.monitorId, 'GB', 700),
       done(7, third.monitorId, 'US', 300, { trigger: 'manual', outcome: 'baseline' }),
     );
+    // Daily schedules on six more pages, each with the captures of its last nine days (newest
+    // first), so the reports list a realistic number of captures.
+    const daily = [[4, 'FR'], [8, 'JP'], [10, 'DE'], [13, 'BR'], [17, 'GB'], [21, 'US']];
+    daily.forEach(([pageIndex, country], s) => {
+      const { monitorId } = pages[pageIndex];
+      entry.schedules.push({ id: catalog.uuid('geo-schedule', 10 + s), monitorId, country, intervalMs: 24 * hour, enabled: true,
+        nextRunAt: new Date(Date.now() + (5 + s) * hour).toISOString(), lastEnqueuedAt: catalog.minutesAgo(60 * (19 - s)), lastCompletedAt: catalog.minutesAgo(60 * (19 - s) - 4) });
+      for (let day = 0; day < 9; day++) {
+        const n = 100 + s * 10 + day;
+        const minutes = 60 * (19 - s) - 4 + day * 24 * 60;
+        entry.jobs.push(day % 4 === 3
+          ? job({ id: catalog.uuid('geo-job', n), monitorId, country, status: 'failed', trigger: 'scheduled', message: 'The page did not answer from this country within 60 seconds.', createdAt: catalog.minutesAgo(minutes + 1) })
+          : done(n, monitorId, country, minutes, day % 3 === 1 ? { outcome: 'retained', message: `Prices shown in the local currency (${country === 'JP' ? '¥' : country === 'GB' ? '£' : country === 'BR' ? 'R$' : '€'}) differ from the baseline.` } : {}));
+      }
+    });
+    entry.jobs.sort((a, b) => b.createdAt.localeCompare(a.createdAt));
   }
 
   app.onReset(() => {

@@ -4,9 +4,9 @@
 // organization's retained changes and geographic captures; `buildReport` is shared with the
 // schedules area, whose runs carry the same document.
 //
-// With --seed demo, org-a starts with the demo catalog's thirty changes (findings on some). The
-// geographic captures are the geographic area's jobs (so their evidence downloads), plus any added
-// here. Controls:
+// With --seed demo, org-a starts with the demo catalog's changes and the readings stored for
+// them. The geographic captures are the geographic area's jobs (so their evidence downloads), plus
+// any added here. Controls:
 //   POST /__control/reports/add     {organization?, changes?: [change], captures?: [capture]}
 //        adds records (missing fields get defaults; `companyIds` names the companies covered)
 //   POST /__control/reports/script  {organization?, body}   GET /v1/reports answers exactly `body`
@@ -14,6 +14,7 @@
 //   POST /__control/reports/limit   {limit}   rows a cut list keeps (default 100)
 const crypto = require('node:crypto');
 const catalog = require('../demo_catalog');
+const { readingsOf } = require('../demo_readings');
 
 const dayMs = 86400000;
 const pad = (n) => String(n).padStart(2, '0');
@@ -27,24 +28,11 @@ const labelOf = (text) =>
 const companyRefs = (organization, ids) =>
   catalog.companies.filter((c) => c.organization === organization && ids.includes(c.id)).map((c) => ({ id: c.id, name: c.name }));
 
-const categories = ['pricing', 'product', 'messaging', 'cta', 'promotion', 'technical'];
-const importances = ['interesting', 'critical', 'important', 'notable'];
-
+// The catalog's changes as the report reads them, each with the readings its analysis stored.
 function demoRecords() {
   const changes = catalog.changes.map((change, i) => {
     const companies = [{ id: change.page.company.id, name: change.page.company.name }];
-    const findings = i % 3 === 0
-      ? [0, 1].slice(0, 1 + (i % 2)).map((k) => ({
-          id: catalog.uuid('finding', i * 2 + k + 1),
-          category: categories[(i + k) % categories.length],
-          importance: importances[(i + k) % importances.length],
-          title: k === 0 ? `${change.page.path === '/' ? 'Home page' : change.page.path} updated` : 'New call to action',
-          summary: 'The page text changed between two checks.',
-          analysis: k === 0 ? 'Headline and plan names differ from the last check.' : 'May signal a shift toward self-serve sign-ups.',
-          confidence: ['high', 'medium', 'low'][(i + k) % 3],
-          deterministic: k === 0,
-        }))
-      : [];
+    const findings = readingsOf(change, i).map(({ createdAt: _, ...finding }) => finding);
     const facets = i % 4 === 1 ? ['http_status', 'text'] : i % 5 === 2 ? ['text', 'final_url'] : ['text'];
     return {
       id: change.id,
@@ -60,7 +48,7 @@ function demoRecords() {
       afterObservationId: change.afterObservationId,
       beforeHttpStatus: 200,
       afterHttpStatus: facets.includes('http_status') ? 404 : 200,
-      evidenceAvailable: i < 24,
+      evidenceAvailable: i < 70,
     };
   });
   return { changes, captures: [] };

@@ -16,8 +16,8 @@ const catalog = require('../demo_catalog');
 
 const demoLists = [
   ['Pricing rivals', 'Companies whose plans and prices we compare every week.', ['Northwind', 'Contoso', 'Litware']],
-  ['Hiring signals', 'Careers pages that hint at new teams.', ['Fabrikam', 'Contoso']],
-  ['Partners', null, ['Adatum']],
+  ['Hiring signals', 'Careers pages that hint at new teams.', ['Lumière & Fils', 'Contoso']],
+  ['Partners', null, ['東京ロボティクス 🤖']],
 ];
 
 exports.register = (app) => {

@@ -1,15 +1,12 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { deferredSender, reply } from '../test-support/fake-native';
-import { base64ToBytes, bytesToBase64 } from './base64';
 import { companyCache, getDashboardSnapshot, setDashboardSnapshot } from './caches';
-import { reportEvidenceDownload } from '../analytics/evidence-download';
-import { apiFetch, downloadApiFile, requestJson, resetClientState } from './client';
-import { setHostHooks } from './host-hooks';
+import { apiFetch, resetClientState } from './client';
+import { isAbortError } from './errors';
 import { sendRequest, setNativeSender, setTokenGetter } from './send-request';
+import type { ApiRequest } from './send-request';
 import { currentWorkspaceId, setApiBase } from './session';
 import { inFlightGetCount } from './shared-get';
-import { ApiError, isAbortError } from './errors';
-import type { ApiRequest } from './send-request';
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
@@ -20,10 +17,7 @@ beforeEach(() => {
   localStorage.clear();
   sessionStorage.clear();
 });
-afterEach(() => {
-  setNativeSender(null);
-  setHostHooks(null);
-});
+afterEach(() => setNativeSender(null));
 
 describe('sharedGet', () => {
   test('two GETs of one address in the same task make one request and get separate bodies', async () => {
@@ -224,26 +218,6 @@ describe('sendRequest', () => {
   });
 });
 
-describe('requestJson and error bodies', () => {
-  test.each([
-    ['both keys', 400, { error: 'bad', message: 'Name is taken.' }, 'Name is taken.'],
-    ['message alone', 422, { message: 'Name is taken.' }, 'Fallback.'],
-    ['error alone', 422, { error: 'bad' }, 'Fallback.'],
-    ['a message that is not text', 422, { error: 'bad', message: 5 }, 'Fallback.'],
-    ['a body that is not JSON', 500, '<html>oops</html>', 'Fallback.'],
-  ])('a failed reply with %s', async (_name, status, body, message) => {
-    setNativeSender(async () => reply(status, body));
-    const failure = await requestJson('/v1/x', {}, 'Fallback.').catch((e: unknown) => e);
-    expect(failure).toBeInstanceOf(ApiError);
-    expect(failure).toMatchObject({ message, status });
-  });
-
-  test('a 2xx reply that is not JSON gives null', async () => {
-    setNativeSender(async () => reply(200, 'plain text'));
-    expect(await requestJson('/v1/x', {}, 'Fallback.')).toBeNull();
-  });
-});
-
 describe('resetClientState', () => {
   test('abandons shared GETs and empties the caches', async () => {
     const { sender } = deferredSender();
@@ -258,54 +232,5 @@ describe('resetClientState', () => {
     expect(getDashboardSnapshot()).toBeUndefined();
     // The waiter itself is not failed by the reset; it waits for the (dropped) reply.
     void pending.catch(() => undefined);
-  });
-});
-
-describe('downloads', () => {
-  const sizes = [0, 1, 8191, 8192, 8193, 24577];
-  const strictBase64 = /^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$/;
-
-  test.each(sizes)('%i bytes are saved as one base64 text that decodes strictly to the same bytes', async (size) => {
-    const body = new Uint8Array(size);
-    for (let i = 0; i < size; i++) body[i] = (i * 151 + 7) % 256;
-    setNativeSender(async () => ({
-      status: 200,
-      contentType: 'application/octet-stream',
-      bodyBase64: Buffer.from(body).toString('base64'),
-      workspaceId: null,
-    }));
-    const saveDownload = vi.fn(async () => undefined);
-    setHostHooks({ openExternal: async () => undefined, saveDownload });
-    await downloadApiFile('/v1/exports/1', 'export.bin');
-    const [filename, text] = saveDownload.mock.calls[0] as unknown as [string, string];
-    expect(filename).toBe('export.bin');
-    expect(text).toMatch(strictBase64);
-    expect(Buffer.from(text, 'base64').equals(Buffer.from(body))).toBe(true);
-    expect(base64ToBytes(bytesToBase64(body))).toEqual(body);
-  });
-
-  test('a failed download fails with the service message or the fallback, without a status', async () => {
-    setHostHooks({ openExternal: async () => undefined, saveDownload: vi.fn() });
-    setNativeSender(async () => reply(404, { error: 'gone', message: 'The export has expired.' }));
-    const beforeSave = vi.fn();
-    const failure = await downloadApiFile('/v1/exports/1', 'x', { beforeSave }).catch((e: unknown) => e);
-    expect(beforeSave).not.toHaveBeenCalled();
-    expect(failure).not.toBeInstanceOf(ApiError);
-    expect((failure as Error).message).toBe('The export has expired.');
-    setNativeSender(async () => reply(500, 'nope'));
-    await expect(downloadApiFile('/v1/exports/2', 'x')).rejects.toThrow('The download could not be completed.');
-  });
-
-  test('a failing save fails the download with the sentence, after the event was reported', async () => {
-    setNativeSender(async () => reply(200, 'bytes'));
-    setHostHooks({
-      openExternal: async () => undefined,
-      saveDownload: () => Promise.reject('The file could not be saved.'),
-    });
-    const address = '/v1/observations/o1/package';
-    await expect(downloadApiFile(address, 'p.zip', { beforeSave: () => reportEvidenceDownload(address) })).rejects.toBe('The file could not be saved.');
-    expect(JSON.parse(sessionStorage.getItem('quorvane.tk.sent') ?? '[]')).toContain(
-      'evidence_downloaded:o1:package',
-    );
   });
 });

@@ -1,7 +1,4 @@
-import { bytesToBase64 } from './base64';
 import { clearClientCaches } from './caches';
-import { ApiError, errorMessageFrom } from './errors';
-import { getHostHooks } from './host-hooks';
 import type { ServiceResponse } from './response';
 import { sendRequest, type RequestOptions } from './send-request';
 import { getApiBase, setCurrentWorkspaceId } from './session';
@@ -24,39 +21,15 @@ export function apiFetch(address: string, options: FetchOptions = {}): Promise<S
   return method === 'GET' && !hasBody && !fresh ? sharedGet(full, request) : sendRequest(full, request);
 }
 
-function jsonOrNull(response: ServiceResponse): unknown {
-  try {
-    return response.json();
-  } catch {
-    return null;
-  }
-}
-
-export async function requestJson(address: string, options: FetchOptions, fallback: string): Promise<unknown> {
-  const response = await apiFetch(address, options);
-  const body = jsonOrNull(response);
-  if (!response.ok) throw new ApiError(errorMessageFrom(body, fallback), response.status);
-  return body;
-}
-
 export function resetClientState(): void {
   abandonInFlightGets();
   setCurrentWorkspaceId(null);
   clearClientCaches();
 }
 
-export interface DownloadOptions {
-  // Runs once the file's bytes have arrived, before they are saved (evidence downloads report
-  // their analytics event here, so a failed save still counts).
-  beforeSave?: () => void;
-}
-
-export async function downloadApiFile(address: string, filename: string, options: DownloadOptions = {}): Promise<void> {
-  const response = await apiFetch(address);
-  if (!response.ok) throw new Error(errorMessageFrom(jsonOrNull(response), 'The download could not be completed.'));
-  const bytes = response.bytes();
-  options.beforeSave?.();
-  const hooks = getHostHooks();
-  if (!hooks) throw new Error('Downloads are not available.');
-  await hooks.saveDownload(filename, bytesToBase64(bytes));
+// The options of a request that sends `body` as JSON, or no body when it is undefined.
+export function jsonRequest(method: string, body?: unknown): FetchOptions {
+  return body === undefined
+    ? { method }
+    : { method, headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) };
 }

@@ -1,8 +1,4 @@
-import * as v from 'valibot';
-
-const apiErrorBody = v.object({ error: v.string(), message: v.string() });
-export type ApiErrorBody = v.InferOutput<typeof apiErrorBody>;
-
+// The one error of a service request: the sentence a screen may show and the reply's status.
 export class ApiError extends Error {
   constructor(
     message: string,
@@ -21,14 +17,6 @@ export function cancellation(): DOMException {
 
 export function isAbortError(failure: unknown): boolean {
   return typeof failure === 'object' && failure !== null && (failure as { name?: unknown }).name === 'AbortError';
-}
-
-export function isApiErrorBody(body: unknown): body is ApiErrorBody {
-  return v.is(apiErrorBody, body);
-}
-
-export function errorMessageFrom(body: unknown, fallback: string): string {
-  return isApiErrorBody(body) ? body.message : fallback;
 }
 
 // What a screen shows for a failure: an error object's message, else the screen's own text.

@@ -1,4 +1,4 @@
-import { analyticsIds } from '../analytics/analytics-ids';
+import { analyticsIds } from './analytics-ids';
 import { base64ToBytes } from './base64';
 import { cancellation } from './errors';
 import { makeResponse, statusHasBody, type ServiceResponse } from './response';

@@ -1,9 +1,9 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
+import type { Section } from '../links/paths';
+import { NotificationBell } from '../notifications/NotificationBell';
 import { heroUrl, logoUrl } from './assets';
 import { NavButton } from './NavButton';
-import { NotificationBell } from './NotificationBell';
-import type { Section } from './paths';
 import { useHeroImage } from './use-hero-image';
 
 const primaryItems: [Section, string][] = [

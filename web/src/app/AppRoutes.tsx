@@ -1,27 +1,28 @@
 import type { ComponentChildren, VNode } from 'preact';
-import { DashboardScreen } from '../dashboard/DashboardScreen';
 import { ChangeDetailScreen } from '../changes/ChangeDetailScreen';
 import { ChangesScreen } from '../changes/ChangesScreen';
-import { CompanyChangesScreen } from '../changes/CompanyChangesScreen';
 import { IntelligenceScreen } from '../changes/IntelligenceScreen';
 import { CompaniesScreen } from '../companies/CompaniesScreen';
+import { CompanyChangesScreen } from '../companies/CompanyChangesScreen';
 import { CompanyScreen } from '../companies/CompanyScreen';
+import { DashboardScreen } from '../dashboard/DashboardScreen';
 import { HelpCenterScreen } from '../help/HelpCenterScreen';
-import { MonitoringActivityScreen } from '../monitoring/MonitoringActivityScreen';
-import { WatchlistScreen } from '../watchlists/WatchlistScreen';
-import { WatchlistsScreen } from '../watchlists/WatchlistsScreen';
-import { AppFrame } from './AppFrame';
-import { MonitoredPagesScreen } from '../monitoring/MonitoredPagesScreen';
-import { ReportsScreen } from '../reports/ReportsScreen';
 import {
   changePath,
   companyChangesPath,
   companyPath,
   parseAppPath,
   sectionPath,
+  settingsTabPath,
   watchlistPath,
   type ParsedPath,
-} from './paths';
+} from '../links/paths';
+import { MonitoredPagesScreen } from '../monitoring/MonitoredPagesScreen';
+import { MonitoringActivityScreen } from '../monitoring/MonitoringActivityScreen';
+import { ReportsScreen } from '../reports/ReportsScreen';
+import { WatchlistScreen } from '../watchlists/WatchlistScreen';
+import { WatchlistsScreen } from '../watchlists/WatchlistsScreen';
+import { AppFrame } from './AppFrame';
 
 export interface AppRoutesProps {
   path: string;
@@ -35,8 +36,8 @@ function dashboard(navigate: (path: string) => void): VNode {
   return (
     <DashboardScreen
       onOpenChange={(changeId) => navigate(changePath(changeId))}
-      onChoosePlan={() => navigate('/settings?tab=billing')}
-      onUsage={() => navigate('/settings?tab=usage')}
+      onChoosePlan={() => navigate(settingsTabPath('billing'))}
+      onUsage={() => navigate(settingsTabPath('usage'))}
     />
   );
 }
@@ -52,7 +53,7 @@ function screenFor(
     return (
       <ChangeDetailScreen
         changeId={parsed.changeId}
-        onChanges={() => navigate('/changes')}
+        onChanges={() => navigate(sectionPath('changes'))}
         onOpenCompany={(companyId) => navigate(companyPath(companyId))}
       />
     );
@@ -68,7 +69,7 @@ function screenFor(
     return (
       <CompanyScreen
         companyId={companyId}
-        onCompanies={() => navigate('/companies')}
+        onCompanies={() => navigate(sectionPath('companies'))}
         onOpenChange={openChange}
         onCompanyChanges={() => navigate(companyChangesPath(companyId))}
       />
@@ -78,9 +79,9 @@ function screenFor(
     return (
       <WatchlistScreen
         watchlistId={parsed.watchlistId}
-        onWatchlists={() => navigate('/watchlists')}
+        onWatchlists={() => navigate(sectionPath('watchlists'))}
         onOpenCompany={(companyId) => navigate(companyPath(companyId))}
-        onCompanies={() => navigate('/companies')}
+        onCompanies={() => navigate(sectionPath('companies'))}
       />
     );
   switch (parsed.section) {
@@ -101,7 +102,7 @@ function screenFor(
         <ReportsScreen
           search={query}
           onOpenChange={openChange}
-          onSearchChange={(search) => navigate(search ? `/reports?${search}` : '/reports')}
+          onSearchChange={(search) => navigate(search ? `${sectionPath('reports')}?${search}` : sectionPath('reports'))}
         />
       );
     case 'settings':

@@ -1,5 +1,5 @@
-import { LineIcon } from './icons';
-import type { Section } from './paths';
+import type { Section } from '../links/paths';
+import { LineIcon } from '../widgets/icons';
 
 export interface NavButtonProps {
   id: Section;

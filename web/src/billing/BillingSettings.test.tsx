@@ -1,10 +1,9 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { resetClientState } from '../api/client';
 import { setHostHooks } from '../api/host-hooks';
-import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
-import { setApiBase } from '../api/session';
+import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
+import { installService } from '../test-support/fake-service';
 import { BillingSettings } from './BillingSettings';
 import { SubscriptionOnboarding } from './SubscriptionOnboarding';
 
@@ -44,20 +43,12 @@ let opened: string[];
 let tracked: [string, Record<string, unknown>][];
 
 beforeEach(() => {
-  resetClientState();
-  sessionStorage.clear();
-  setApiBase('https://api.example.test');
-  setTokenGetter(async () => 'token');
-  requests = [];
+  requests = installService([(request) => answer(request)]).requests;
   opened = [];
   tracked = [];
   window.tallykit = { track: (type, record) => tracked.push([type, record as never]) };
   hostedReply = reply(200, { url: 'https://pay.example.test/session/1' });
   answer = (request) => (request.method === 'GET' ? reply(200, billing()) : hostedReply);
-  setNativeSender(async (request) => {
-    requests.push(request);
-    return answer(request);
-  });
   setHostHooks({ openExternal: async (url) => void opened.push(url), saveDownload: async () => undefined });
 });
 afterEach(() => {

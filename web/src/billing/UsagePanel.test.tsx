@@ -1,10 +1,10 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, expect, test } from 'vitest';
 import { resetClientState } from '../api/client';
-import { OrganizationKeyContext } from '../api/organization-key';
-import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
-import { setApiBase } from '../api/session';
+import type { ApiRequest, NativeApiResponse } from '../api/send-request';
+import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
+import { installService } from '../test-support/fake-service';
 import { UsagePanel } from './UsagePanel';
 
 function usage(fields: Record<string, unknown> = {}) {
@@ -21,16 +21,15 @@ function usage(fields: Record<string, unknown> = {}) {
 let usageAnswers: (() => NativeApiResponse | Promise<NativeApiResponse>)[];
 let usageRequests: ApiRequest[];
 beforeEach(() => {
-  resetClientState();
-  setApiBase('https://api.example.test');
-  setTokenGetter(async () => 'token');
+  installService([
+    async (request) => {
+      if (!request.url.endsWith('/v1/usage')) return reply(503, {});
+      usageRequests.push(request);
+      return (usageAnswers.shift() ?? (() => reply(200, usage())))();
+    },
+  ]);
   usageRequests = [];
   usageAnswers = [];
-  setNativeSender(async (request) => {
-    if (!request.url.endsWith('/v1/usage')) return reply(503, {});
-    usageRequests.push(request);
-    return (usageAnswers.shift() ?? (() => reply(200, usage())))();
-  });
 });
 afterEach(cleanup);
 

@@ -1,9 +1,8 @@
 import type { ComponentChildren } from 'preact';
-import { useEffect, useState } from 'preact/hooks';
-import { isAbortError } from '../api/errors';
-import { useOrganizationKey } from '../api/organization-key';
+import { useState } from 'preact/hooks';
 import { GeographicSummary } from '../geographic/GeographicSummary';
 import { HelpLink } from '../help/HelpLink';
+import { useLoad } from '../loading/use-load';
 import { slotOverLimitText } from '../monitoring/monitor-rules';
 import { loadUsage } from './billing-client';
 import type { Usage } from './billing-records';
@@ -61,31 +60,10 @@ function UsageDetails({ usage }: { usage: Usage }) {
 }
 
 export function UsagePanel() {
-  const organizationKey = useOrganizationKey();
-  const [figures, setFigures] = useState<{ usage: Usage; key: string } | null>(null);
-  const [failed, setFailed] = useState(false);
-  const [loading, setLoading] = useState(true);
-  const [reload, setReload] = useState(0);
-
-  useEffect(() => {
-    const controller = new AbortController();
-    setFailed(false);
-    setFigures(null);
-    setLoading(true);
-    loadUsage(controller.signal).then(
-      (usage) => {
-        if (controller.signal.aborted) return;
-        setFigures({ usage, key: organizationKey });
-        setLoading(false);
-      },
-      (failure) => {
-        if (controller.signal.aborted || isAbortError(failure)) return;
-        setFailed(true);
-        setLoading(false);
-      },
-    );
-    return () => controller.abort();
-  }, [organizationKey, reload]);
+  // "Refresh" is a new key: the figures go until the new ones arrive.
+  const [refreshes, setRefreshes] = useState(0);
+  const { state } = useLoad(String(refreshes), loadUsage, 'Usage could not be loaded. Try again.');
+  const loading = state.status === 'loading';
 
   return (
     <section class="usage-panel">
@@ -98,7 +76,7 @@ export function UsagePanel() {
           </p>
         </div>
         <div class="page-head-actions">
-          <button type="button" class="quiet-button" disabled={loading} onClick={() => setReload((n) => n + 1)}>
+          <button type="button" class="quiet-button" disabled={loading} onClick={() => setRefreshes((n) => n + 1)}>
             Refresh
           </button>
         </div>
@@ -108,12 +86,12 @@ export function UsagePanel() {
           Loading usage…
         </p>
       )}
-      {failed && (
+      {state.status === 'error' && (
         <p class="company-error" role="alert">
-          Usage could not be loaded. Try again.
+          {state.message}
         </p>
       )}
-      {figures && figures.key === organizationKey && <UsageDetails usage={figures.usage} />}
+      {state.status === 'ready' && <UsageDetails usage={state.data} />}
     </section>
   );
 }

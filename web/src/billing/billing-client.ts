@@ -1,64 +1,50 @@
 import * as v from 'valibot';
 import { track } from '../analytics/track';
-import { apiFetch } from '../api/client';
+import { jsonRequest } from '../api/client';
+import { ApiError, isAbortError } from '../api/errors';
 import { openExternalUrl } from '../api/host-hooks';
+import { fetchReply, orNull } from '../api/read-reply';
 import { readBillingStatus, usageSchema, type BillingStatus, type Usage } from './billing-records';
 
 const usageFailure = 'Usage could not be loaded. Try again.';
 
 // Null when the status cannot be read: the screens then show that purchasing is unavailable.
 export async function loadBillingStatus(signal: AbortSignal): Promise<BillingStatus | null> {
-  const response = await apiFetch('/v1/billing', { signal });
-  if (!response.ok) return null;
+  const status = v.pipe(v.unknown(), v.transform(readBillingStatus));
   try {
-    return readBillingStatus(response.json());
-  } catch {
+    return await fetchReply('/v1/billing', { signal }, { schema: status, fallback: '', serviceMessage: 'none' });
+  } catch (failure) {
+    if (isAbortError(failure)) throw failure;
     return null;
   }
 }
 
-export async function loadUsage(signal: AbortSignal): Promise<Usage> {
-  const response = await apiFetch('/v1/usage', { signal });
-  if (!response.ok) throw new Error(usageFailure);
-  let body: unknown;
-  try {
-    body = response.json();
-  } catch {
-    throw new Error(usageFailure);
-  }
-  const parsed = v.safeParse(usageSchema, body);
-  if (!parsed.success) throw new Error(usageFailure);
-  return parsed.output;
+export function loadUsage(signal: AbortSignal): Promise<Usage> {
+  return fetchReply('/v1/usage', { signal }, { schema: usageSchema, fallback: usageFailure, serviceMessage: 'none', unreadable: usageFailure });
 }
 
-function replyField(body: unknown, key: 'url' | 'message'): string | null {
-  if (typeof body !== 'object' || body === null) return null;
-  const value = (body as Record<string, unknown>)[key];
-  return typeof value === 'string' && value !== '' ? value : null;
-}
+// Either text may be missing or of another kind: it then reads as null.
+const text = v.optional(orNull(v.pipe(v.string(), v.nonEmpty())), null);
+const hostedPage = v.object({ url: text, message: text });
 
 // Asks the service for a hosted billing page and opens it in the default browser. Gives the
 // sentence to show when that did not happen, or null once the browser has it. Only an https
 // address is ever opened: the page is where the user types card details.
 async function openHostedPage(
   path: string,
-  payload: Record<string, string> | null,
+  payload: Record<string, string> | undefined,
   fallback: string,
   beforeOpen?: () => void,
 ): Promise<string | null> {
   try {
-    const response = await apiFetch(path, {
-      method: 'POST',
-      ...(payload && { headers: { 'content-type': 'application/json' }, body: JSON.stringify(payload) }),
-    });
-    const body = response.json();
-    const url = replyField(body, 'url');
-    if (!response.ok || !url || !url.startsWith('https://')) return replyField(body, 'message') ?? fallback;
+    const reply = await fetchReply(path, jsonRequest('POST', payload), { schema: orNull(hostedPage), fallback, serviceMessage: 'message' });
+    if (!reply?.url?.startsWith('https://')) return reply?.message ?? fallback;
     beforeOpen?.();
-    await openExternalUrl(url);
+    await openExternalUrl(reply.url);
     return null;
-  } catch {
-    return fallback;
+  } catch (failure) {
+    // A refusal says what the service said; a browser that would not open says our sentence.
+    return failure instanceof ApiError ? failure.message : fallback;
   }
 }
 
@@ -78,5 +64,5 @@ export function startAddonCheckout(addonKey: string): Promise<string | null> {
 }
 
 export function openBillingPortal(): Promise<string | null> {
-  return openHostedPage('/v1/billing/portal', null, 'Billing could not be opened.');
+  return openHostedPage('/v1/billing/portal', undefined, 'Billing could not be opened.');
 }

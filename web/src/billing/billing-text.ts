@@ -1,3 +1,4 @@
+import { ownLabel } from '../format/own-label';
 import {
   hasCurrentAddon,
   isCurrentSubscription,
@@ -108,7 +109,7 @@ const usageStatusLabels: Record<string, string> = {
 
 export function usagePlanLine({ key, status, trialEndsAt }: Usage['plan']): string {
   const plan = key === null ? 'No plan' : key.charAt(0).toUpperCase() + key.slice(1);
-  const label = Object.hasOwn(usageStatusLabels, status) ? usageStatusLabels[status] : 'Unavailable';
+  const label = ownLabel(usageStatusLabels, status) ?? 'Unavailable';
   const trial = status === 'trialing' && trialEndsAt ? ` · Trial ends ${usageDate(trialEndsAt)}` : '';
   return `${plan} · ${label}${trial}`;
 }

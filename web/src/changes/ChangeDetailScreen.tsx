@@ -1,17 +1,16 @@
 import { useEffect, useState } from 'preact/hooks';
-import { useOrganizationKey } from '../api/organization-key';
+import { reportChangeViewed, reportIntelligenceViewed } from '../analytics/view-events';
+import { formatDateTime } from '../format/date-time';
+import { useLoad } from '../loading/use-load';
 import { LoadErrorState } from '../widgets/LoadErrorState';
-import { reportChangeViewed, reportIntelligenceViewed } from './change-analytics';
 import { getChange } from './change-client';
 import type { ChangeDetail } from './change-records';
 import { facetSummary } from './change-text';
 import { DiffBlock } from './DiffBlock';
 import { EvidenceDownloads } from './EvidenceDownloads';
-import { formatDateTime } from './format-date-time';
 import { IntelligenceAnalysis } from './IntelligenceAnalysis';
 import { ScreenshotFigure } from './ScreenshotFigure';
 import { StructuredChanges } from './StructuredChanges';
-import { useKeyedLoad } from './use-keyed-load';
 import './changes.css';
 
 export interface ChangeDetailScreenProps {
@@ -21,10 +20,10 @@ export interface ChangeDetailScreenProps {
 }
 
 export function ChangeDetailScreen({ changeId, onChanges, onOpenCompany }: ChangeDetailScreenProps) {
-  const organizationKey = useOrganizationKey();
+  // "Try again" is a new key: the screenshots of the earlier load go with it.
   const [reload, setReload] = useState(0);
-  const loadKey = `${organizationKey}\n${changeId}\n${reload}`;
-  const state = useKeyedLoad(loadKey, (signal) => getChange(changeId, signal), 'The change could not be loaded.');
+  const loadKey = `${changeId}\n${reload}`;
+  const { state } = useLoad(loadKey, (signal) => getChange(changeId, signal), 'The change could not be loaded.');
   const ready = state.status === 'ready' ? state.data : null;
 
   useEffect(() => {

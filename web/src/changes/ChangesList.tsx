@@ -1,6 +1,6 @@
+import { formatDateTime } from '../format/date-time';
 import type { Change } from './change-records';
 import { facetSummary } from './change-text';
-import { formatDateTime } from './format-date-time';
 import './changes.css';
 
 export interface ChangesListProps {

@@ -1,25 +1,18 @@
 import { useState } from 'preact/hooks';
-import { useOrganizationKey } from '../api/organization-key';
+import { useLoad } from '../loading/use-load';
 import { LoadErrorState } from '../widgets/LoadErrorState';
 import { readPageSize } from '../widgets/page-size';
 import { PageSizeSelect } from '../widgets/PageSizeSelect';
 import { listWorkspaceChanges } from './change-client';
 import { ChangesList } from './ChangesList';
 import { ExportLinks } from './ExportLinks';
-import { useKeyedLoad } from './use-keyed-load';
 import './changes.css';
 
 const listId = 'workspace-changes';
 
 export function ChangesScreen({ onOpenChange }: { onOpenChange: (changeId: string) => void }) {
-  const organizationKey = useOrganizationKey();
   const [pageSize, setPageSize] = useState(() => readPageSize(listId));
-  const [reload, setReload] = useState(0);
-  const state = useKeyedLoad(
-    `${organizationKey}\n${pageSize}\n${reload}`,
-    (signal) => listWorkspaceChanges(pageSize, signal),
-    'Changes could not be loaded.',
-  );
+  const { state, retry } = useLoad(String(pageSize), (signal) => listWorkspaceChanges(pageSize, signal), 'Changes could not be loaded.');
   return (
     <section class="changes-screen">
       <div class="page-head">
@@ -33,7 +26,7 @@ export function ChangesScreen({ onOpenChange }: { onOpenChange: (changeId: strin
         </div>
       </div>
       {state.status === 'loading' && <p class="company-state panel">Loading changes…</p>}
-      {state.status === 'error' && <LoadErrorState message={state.message} onRetry={() => setReload((n) => n + 1)} />}
+      {state.status === 'error' && <LoadErrorState message={state.message} onRetry={retry} />}
       {state.status === 'ready' && <ChangesList changes={state.data.changes} limit={state.data.limit} onOpenChange={onOpenChange} />}
     </section>
   );

@@ -1,7 +1,8 @@
 import { useState } from 'preact/hooks';
-import { DownloadButton } from './DownloadButton';
-import { evidenceFiles, screenshotPath } from './evidence-paths';
-import { ScreenshotViewer } from './ScreenshotViewer';
+import { evidenceFiles, screenshotPath } from '../api/evidence-paths';
+import { AlertLine } from '../widgets/AlertLine';
+import { DownloadButton } from '../widgets/DownloadButton';
+import { ScreenshotViewer } from '../widgets/ScreenshotViewer';
 
 export interface EvidenceDownloadsProps {
   observationId: string;
@@ -32,11 +33,7 @@ export function EvidenceDownloads({ observationId, label, pageUrl, capturedAt }:
           <DownloadButton key={file.label} path={file.path} filename={file.filename} label={file.label} onError={setError} />
         ))}
       </div>
-      {error && (
-        <p class="company-error" role="alert">
-          {error}
-        </p>
-      )}
+      <AlertLine message={error} />
       {viewing && (
         <ScreenshotViewer
           pageUrl={pageUrl}

@@ -1,5 +1,5 @@
 import { useState } from 'preact/hooks';
-import { DownloadButton } from './DownloadButton';
+import { DownloadButton } from '../widgets/DownloadButton';
 
 // At most 100 changes per export, whatever the page size of the list beside it.
 export function exportPath(path: string, format: 'csv' | 'json'): string {

@@ -1,5 +1,5 @@
+import { formatDateTime } from '../format/date-time';
 import type { IntelligenceEvent } from './change-records';
-import { formatDateTime } from './format-date-time';
 import { feedOrder } from './intelligence-order';
 import { analysisLead, IntelligenceMeta } from './IntelligenceMeta';
 

@@ -1,26 +1,19 @@
 import { useEffect, useState } from 'preact/hooks';
-import { useOrganizationKey } from '../api/organization-key';
+import { reportIntelligenceViewed } from '../analytics/view-events';
 import { HelpLink } from '../help/HelpLink';
+import { useLoad } from '../loading/use-load';
 import { LoadErrorState } from '../widgets/LoadErrorState';
 import { readPageSize } from '../widgets/page-size';
 import { PageSizeSelect } from '../widgets/PageSizeSelect';
-import { reportIntelligenceViewed } from './change-analytics';
 import { listIntelligence } from './change-client';
 import { IntelligenceList } from './IntelligenceList';
-import { useKeyedLoad } from './use-keyed-load';
 import './changes.css';
 
 const listId = 'intelligence';
 
 export function IntelligenceScreen({ onOpenChange }: { onOpenChange: (changeId: string) => void }) {
-  const organizationKey = useOrganizationKey();
   const [pageSize, setPageSize] = useState(() => readPageSize(listId));
-  const [reload, setReload] = useState(0);
-  const state = useKeyedLoad(
-    `${organizationKey}\n${pageSize}\n${reload}`,
-    (signal) => listIntelligence(pageSize, signal),
-    'Intelligence could not be loaded.',
-  );
+  const { state, retry } = useLoad(String(pageSize), (signal) => listIntelligence(pageSize, signal), 'Intelligence could not be loaded.');
   const ready = state.status === 'ready' ? state.data : null;
   useEffect(() => {
     if (ready) reportIntelligenceViewed('feed');
@@ -40,7 +33,7 @@ export function IntelligenceScreen({ onOpenChange }: { onOpenChange: (changeId: 
         </div>
       </div>
       {state.status === 'loading' && <p class="company-state panel">Loading intelligence…</p>}
-      {state.status === 'error' && <LoadErrorState message={state.message} onRetry={() => setReload((n) => n + 1)} />}
+      {state.status === 'error' && <LoadErrorState message={state.message} onRetry={retry} />}
       {ready && <IntelligenceList events={ready.events} limit={ready.limit} onOpenChange={onOpenChange} />}
     </section>
   );

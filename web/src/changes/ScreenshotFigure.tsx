@@ -1,8 +1,8 @@
-import { useEffect, useState } from 'preact/hooks';
-import { reportEvidenceViewed } from './change-analytics';
-import { screenshotPath } from './evidence-paths';
-import { formatDateTime } from './format-date-time';
-import { useFetchedImage } from './use-fetched-image';
+import { useState } from 'preact/hooks';
+import { reportEvidenceViewed } from '../analytics/view-events';
+import { screenshotPath } from '../api/evidence-paths';
+import { formatDateTime } from '../format/date-time';
+import { useFetchedImage } from '../widgets/use-fetched-image';
 
 export interface ScreenshotFigureProps {
   side: 'Before' | 'After';
@@ -17,9 +17,6 @@ const failure = 'The screenshot could not be loaded.';
 export function ScreenshotFigure({ side, observationId, capturedAt, canonicalUrl }: ScreenshotFigureProps) {
   const image = useFetchedImage(screenshotPath(observationId), failure);
   const [broken, setBroken] = useState(false);
-  useEffect(() => {
-    if (image.address) reportEvidenceViewed(observationId);
-  }, [image.address, observationId]);
   const failed = image.error !== null || broken;
   return (
     <figure class="screenshot-figure">
@@ -27,7 +24,13 @@ export function ScreenshotFigure({ side, observationId, capturedAt, canonicalUrl
         <p class="company-error">{failure}</p>
       ) : (
         image.address && (
-          <img src={image.address} alt={`${side} screenshot of ${canonicalUrl}`} onError={() => setBroken(true)} />
+          // Viewed once it is drawn: bytes that do not decode were never seen.
+          <img
+            src={image.address}
+            alt={`${side} screenshot of ${canonicalUrl}`}
+            onLoad={() => reportEvidenceViewed(observationId)}
+            onError={() => setBroken(true)}
+          />
         )
       )}
       <figcaption>

@@ -1,8 +1,9 @@
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { setNativeSender } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
+import { installService } from '../test-support/fake-service';
 import { getChange, listCompanyChanges, listIntelligence, listPageChanges, listWorkspaceChanges } from './change-client';
-import { changeDetail, installService } from './test-fixtures';
+import { changeDetail } from './test-fixtures';
 
 let service: ReturnType<typeof installService>;
 let answer: ReturnType<typeof reply>;

@@ -1,5 +1,4 @@
-import * as v from 'valibot';
-import { requestJson } from '../api/client';
+import { errorRecordReading as reading, fetchReply } from '../api/read-reply';
 import {
   changeDetailReplySchema,
   changeFeedSchema,
@@ -14,8 +13,8 @@ import {
 const listFallback = 'Changes could not be loaded.';
 const encode = encodeURIComponent;
 
-async function feed(address: string, signal?: AbortSignal): Promise<ChangeFeed> {
-  return v.parse(changeFeedSchema, await requestJson(address, { signal }, listFallback));
+function feed(address: string, signal?: AbortSignal, fresh = false): Promise<ChangeFeed> {
+  return fetchReply(address, { signal, fresh }, reading(changeFeedSchema, listFallback));
 }
 
 export function listWorkspaceChanges(limit: number, signal?: AbortSignal): Promise<ChangeFeed> {
@@ -32,17 +31,18 @@ export function listPageChanges(
   page: string,
   limit: number,
   signal?: AbortSignal,
+  fresh = false,
 ): Promise<ChangeFeed> {
-  return feed(`/v1/companies/${encode(companyId)}/domains/${encode(host)}/changes?page=${encode(page)}&limit=${limit}`, signal);
+  const address = `/v1/companies/${encode(companyId)}/domains/${encode(host)}/changes?page=${encode(page)}&limit=${limit}`;
+  return feed(address, signal, fresh);
 }
 
 export async function getChange(changeId: string, signal?: AbortSignal): Promise<ChangeDetail> {
-  const body = await requestJson(`/v1/changes/${encode(changeId)}`, { signal }, 'The change could not be loaded.');
-  return v.parse(changeDetailReplySchema, body).change;
+  const fallback = 'The change could not be loaded.';
+  return (await fetchReply(`/v1/changes/${encode(changeId)}`, { signal }, reading(changeDetailReplySchema, fallback))).change;
 }
 
-export async function listIntelligence(limit: number, signal?: AbortSignal): Promise<IntelligenceFeed> {
+export function listIntelligence(limit: number, signal?: AbortSignal): Promise<IntelligenceFeed> {
   const options = { headers: { accept: 'application/json' }, signal };
-  const body = await requestJson(`/v1/intelligence?limit=${limit}`, options, 'Intelligence could not be loaded.');
-  return v.parse(intelligenceFeedSchema, body);
+  return fetchReply(`/v1/intelligence?limit=${limit}`, options, reading(intelligenceFeedSchema, 'Intelligence could not be loaded.'));
 }

@@ -1,5 +1,5 @@
 import * as v from 'valibot';
-import { uuidText } from '../companies/company-records';
+import { uuidText } from '../api/uuid';
 
 export const facets = ['text', 'http_status', 'final_url'] as const;
 export type Facet = (typeof facets)[number];

@@ -1,9 +1,9 @@
 import { describe, expect, test } from 'vitest';
+import { screenshotPath } from '../api/evidence-paths';
+import { formatDate, formatDateTime } from '../format/date-time';
 import type { StructuredFact } from './change-records';
 import { diffLines, facetSummary, structuredFactLines } from './change-text';
 import { exportPath } from './ExportLinks';
-import { screenshotPath } from './evidence-paths';
-import { formatDate, formatDateTime } from './format-date-time';
 import { categoryLabel, confidenceLabel, importanceLabel, importanceRank, interpretationText } from './intelligence-labels';
 
 const statuses = { before: { httpStatus: 200 }, after: { httpStatus: 404 } };

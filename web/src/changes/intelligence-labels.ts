@@ -1,3 +1,4 @@
+import { ownLabel } from '../format/own-label';
 import type { Interpretation } from './change-records';
 
 // How intelligence readings are labelled; unknown values show as the service sent them.
@@ -21,7 +22,7 @@ export const categoryLabels: Readonly<Record<string, string>> = {
 const capitalized = (value: string) => value.charAt(0).toUpperCase() + value.slice(1);
 
 export function categoryLabel(category: string): string {
-  return Object.hasOwn(categoryLabels, category) ? categoryLabels[category] : category;
+  return ownLabel(categoryLabels, category) ?? category;
 }
 
 const importances = ['critical', 'important', 'interesting'];

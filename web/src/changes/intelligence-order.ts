@@ -1,5 +1,5 @@
+import { timeOf } from '../format/date-time';
 import type { IntelligenceEvent } from './change-records';
-import { timeOf } from './format-date-time';
 import { importanceRank } from './intelligence-labels';
 
 // Most important first; equal ranks keep the service's order (the sort is stable).

@@ -1,18 +1,19 @@
-import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { ApiRequest, NativeApiResponse } from '../api/send-request';
+import { CompanyChangesScreen } from '../companies/CompanyChangesScreen';
+import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
+import { installService, png } from '../test-support/fake-service';
 import { savePageSize } from '../widgets/page-size';
-import { OrganizationKeyContext } from '../api/organization-key';
-import { ChangeDetailScreen } from './ChangeDetailScreen';
-import { ChangesScreen } from './ChangesScreen';
-import { ChangesList, signalLine } from './ChangesList';
 import type { Change } from './change-records';
-import { CompanyChangesScreen } from './CompanyChangesScreen';
+import { ChangeDetailScreen } from './ChangeDetailScreen';
+import { ChangesList, signalLine } from './ChangesList';
+import { ChangesScreen } from './ChangesScreen';
 import { IntelligenceAnalysis } from './IntelligenceAnalysis';
 import { IntelligenceList } from './IntelligenceList';
 import { IntelligenceScreen } from './IntelligenceScreen';
-import { change, changeDetail, event, installService, png, uuid } from './test-fixtures';
+import { change, changeDetail, event, uuid } from './test-fixtures';
 
 type Answer = NativeApiResponse | Promise<NativeApiResponse> | undefined;
 let answers: ((request: ApiRequest, url: URL) => Answer)[];
@@ -123,7 +124,7 @@ describe('ChangeDetailScreen', () => {
     const shots = await screen.findByRole('region', { name: 'Before and after screenshots' });
     await within(shots).findByText('The screenshot could not be loaded.');
     expect(within(shots).getAllByText('The screenshot could not be loaded.')).toHaveLength(1);
-    expect(within(shots).getByRole('img', { name: 'After screenshot of https://northwind.example/page-1' })).toBeInTheDocument();
+    const after = within(shots).getByRole('img', { name: 'After screenshot of https://northwind.example/page-1' });
     expect(screen.queryByText('Gone.')).toBeNull();
 
     const diff = screen.getByRole('region', { name: 'Stored text diff' });
@@ -137,6 +138,10 @@ describe('ChangeDetailScreen', () => {
     expect(screen.getByRole('region', { name: 'Intelligence' })).toHaveTextContent('Analysis complete.');
     expect(screen.getAllByRole('button', { name: 'Evidence package' })).toHaveLength(2);
 
+    // The after screenshot counts as viewed once it is drawn, not when its bytes arrive.
+    await act(() => new Promise((resolve) => setTimeout(resolve, 30)));
+    expect(service.events.some(([type]) => type === 'evidence_viewed')).toBe(false);
+    fireEvent.load(after);
     await waitFor(() =>
       expect(service.events.map(([type, record]) => `${type} ${record.event_id}`)).toEqual(
         expect.arrayContaining([

@@ -1,12 +1,7 @@
-// Records and a routed stand-in service for this area's tests.
-import { vi } from 'vitest';
-import { resetClientState } from '../api/client';
-import { setHostHooks } from '../api/host-hooks';
-import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
-import { setApiBase } from '../api/session';
-import { reply } from '../test-support/fake-native';
+// Records of this area's tests.
+import { uuid } from '../test-support/uuid';
 
-export const uuid = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
+export { uuid };
 export const companyA = { id: uuid(1), name: 'Northwind' };
 
 export function change(n: number, overrides: Record<string, unknown> = {}) {
@@ -83,34 +78,3 @@ export function changeDetail(overrides: Record<string, unknown> = {}) {
     ...overrides,
   };
 }
-
-export type Route = (request: ApiRequest, url: URL) => NativeApiResponse | Promise<NativeApiResponse> | undefined;
-
-// A stand-in service: each request goes to the first route that answers it, else 404. Returns
-// the request log, the saved downloads and the analytics events reported.
-export function installService(routes: Route[]) {
-  resetClientState();
-  sessionStorage.clear();
-  setApiBase('https://api.example.test');
-  setTokenGetter(async () => 'token');
-  const requests: ApiRequest[] = [];
-  const saved: { filename: string; bodyBase64: string }[] = [];
-  const events: [string, { event_id: string; action: string | null; outcome: string | null }][] = [];
-  window.tallykit = { track: (type, record) => events.push([type, record]) };
-  setNativeSender(async (request) => {
-    requests.push(request);
-    const url = new URL(request.url);
-    for (const route of routes) {
-      const answer = await route(request, url);
-      if (answer) return answer;
-    }
-    return reply(404, { error: 'not_found', message: 'No such thing.' });
-  });
-  const saveDownload = vi.fn(async (filename: string, bodyBase64: string) => {
-    saved.push({ filename, bodyBase64 });
-  });
-  setHostHooks({ openExternal: async () => undefined, saveDownload });
-  return { requests, saved, events, paths: () => requests.map((r) => new URL(r.url).pathname + new URL(r.url).search) };
-}
-
-export const png = () => reply(200, undefined, { contentType: 'image/png', bodyBase64: 'iVBORw0KGgo=' });

@@ -1,13 +1,12 @@
-import { useEffect, useState } from 'preact/hooks';
-import { errorText, isAbortError } from '../api/errors';
-import type { LoadState } from '../api/load-state';
-import { useOrganizationKey } from '../api/organization-key';
-import { companyPath } from '../app/paths';
-import { formatDate } from '../changes/format-date-time';
+import { useState } from 'preact/hooks';
+import { formatDate } from '../format/date-time';
+import { companyPath } from '../links/paths';
+import { ScreenLink } from '../links/ScreenLink';
+import { useOrganizationKey } from '../loading/organization-key';
+import { useLoad } from '../loading/use-load';
 import { LoadErrorState } from '../widgets/LoadErrorState';
 import { SegmentedFilter } from '../widgets/SegmentedFilter';
 import { AddCompanyControl } from './AddCompanyControl';
-import { isPlainPrimaryClick } from './company-link';
 import { listCompanies } from './company-client';
 import type { Company } from './company-records';
 import './companies.css';
@@ -21,40 +20,13 @@ const filterOptions: { value: Filter; label: string }[] = [
 export function CompaniesScreen({ onOpenCompany }: { onOpenCompany: (companyId: string) => void }) {
   const organizationKey = useOrganizationKey();
   const [filter, setFilter] = useState<Filter>('active');
-  const [reload, setReload] = useState(0);
-  // Each state remembers the organization it was loaded for: another organization's list is
-  // never shown, not even while this one loads.
-  const [held, setHeld] = useState<{ key: string; state: LoadState<Company[]> }>({
-    key: organizationKey,
-    state: { status: 'loading' },
-  });
-  const state: LoadState<Company[]> = held.key === organizationKey ? held.state : { status: 'loading' };
-  const setState = (next: (current: LoadState<Company[]>) => LoadState<Company[]>) =>
-    setHeld((current) => ({
-      key: organizationKey,
-      state: next(current.key === organizationKey ? current.state : { status: 'loading' }),
-    }));
+  const { state, retry, setData } = useLoad(
+    filter,
+    async (signal) => (await listCompanies(filter === 'archived', signal)).companies,
+    'Companies could not be loaded.',
+  );
 
-  useEffect(() => {
-    const controller = new AbortController();
-    listCompanies(filter === 'archived', controller.signal).then(
-      (list) => {
-        if (!controller.signal.aborted) setState(() => ({ status: 'ready', data: list.companies }));
-      },
-      (failure: unknown) => {
-        if (controller.signal.aborted || isAbortError(failure)) return;
-        setState(() => ({ status: 'error', message: errorText(failure, 'Companies could not be loaded.') }));
-      },
-    );
-    return () => controller.abort();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [filter, reload, organizationKey]);
-
-  const onCreated = (company: Company) =>
-    setState((current) => ({
-      status: 'ready',
-      data: [company, ...(current.status === 'ready' ? current.data.filter((c) => c.id !== company.id) : [])],
-    }));
+  const onCreated = (company: Company) => setData((shown = []) => [company, ...shown.filter((c) => c.id !== company.id)]);
 
   return (
     <AddCompanyControl
@@ -74,7 +46,7 @@ export function CompaniesScreen({ onOpenCompany }: { onOpenCompany: (companyId: 
           </div>
           {form}
           {state.status === 'loading' && <p class="company-state panel">Loading companies…</p>}
-          {state.status === 'error' && <LoadErrorState message={state.message} onRetry={() => setReload((n) => n + 1)} />}
+          {state.status === 'error' && <LoadErrorState message={state.message} onRetry={retry} />}
           {state.status === 'ready' && state.data.length === 0 && (
             <p class="company-state panel">{filter === 'archived' ? 'No archived companies.' : 'No companies yet.'}</p>
           )}
@@ -82,18 +54,10 @@ export function CompaniesScreen({ onOpenCompany }: { onOpenCompany: (companyId: 
             <ul class="company-list">
               {state.data.map((company) => (
                 <li key={company.id}>
-                  <a
-                    class="company-link panel"
-                    href={companyPath(company.id)}
-                    onClick={(event) => {
-                      if (!isPlainPrimaryClick(event)) return;
-                      event.preventDefault();
-                      onOpenCompany(company.id);
-                    }}
-                  >
+                  <ScreenLink class="company-link panel" href={companyPath(company.id)} onOpen={() => onOpenCompany(company.id)}>
                     <strong>{company.name}</strong>
                     <span class="company-date">{formatDate(company.createdAt)}</span>
-                  </a>
+                  </ScreenLink>
                 </li>
               ))}
             </ul>

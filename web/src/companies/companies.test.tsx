@@ -2,8 +2,9 @@ import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-li
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { companyCache, websitesCache } from '../api/caches';
 import type { ApiRequest, NativeApiResponse } from '../api/send-request';
-import { installService, uuid } from '../changes/test-fixtures';
 import { reply } from '../test-support/fake-native';
+import { installService } from '../test-support/fake-service';
+import { uuid } from '../test-support/uuid';
 import { CompaniesScreen } from './CompaniesScreen';
 import { CompanyScreen } from './CompanyScreen';
 
@@ -179,5 +180,26 @@ describe('CompanyScreen', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Save' }));
     await screen.findByRole('heading', { name: 'Renamed', level: 1 });
     expect(JSON.parse(service.requests.find((r) => r.method === 'PATCH')!.body!)).toEqual({ name: 'Renamed' });
+  });
+
+  test('a website added while the list refreshes keeps the websites the refresh brought', async () => {
+    websitesCache.set(uuid(1), domains);
+    answers[`GET /v1/companies/${uuid(1)}`] = () => reply(200, { company: company(1) });
+    let refresh: (answer: NativeApiResponse) => void = () => undefined;
+    answers[`GET /v1/companies/${uuid(1)}/domains`] = () => new Promise((resolve) => (refresh = resolve));
+    let added: (answer: NativeApiResponse) => void = () => undefined;
+    answers[`POST /v1/companies/${uuid(1)}/domains`] = () => new Promise((resolve) => (added = resolve));
+    render(<CompanyScreen companyId={uuid(1)} {...props} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Add Website' }));
+    fireEvent.input(screen.getByRole('textbox', { name: 'Website' }), { target: { value: 'two.example' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Add Website' }));
+    await waitFor(() => expect(sent('POST')).toHaveLength(1));
+    const three = { host: 'three.example', associatedAt: '2026-02-02T10:00:00Z' };
+    refresh(reply(200, { domains: [...domains, three] }));
+    await screen.findByText('three.example');
+    added(reply(201, { domain: { host: 'two.example', associatedAt: '2026-03-01T00:00:00Z' } }));
+    const hosts = () => [...document.querySelectorAll('.website-list > li')].map((item) => /(one|two|three)\.example/.exec(item.textContent ?? '')?.[0]);
+    await waitFor(() => expect(hosts()).toEqual(['two.example', 'one.example', 'three.example']));
+    expect((websitesCache.get(uuid(1)) as { host: string }[]).map((d) => d.host)).toEqual(['two.example', 'one.example', 'three.example']);
   });
 });

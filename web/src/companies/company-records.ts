@@ -1,7 +1,5 @@
 import * as v from 'valibot';
-import { isUuidText } from '../api/uuid';
-
-export const uuidText = v.custom<string>(isUuidText, 'Expected UUID text.');
+import { uuidText } from '../api/uuid';
 
 export const companySchema = v.object({
   id: uuidText,
@@ -26,7 +24,3 @@ export type Company = v.InferOutput<typeof companySchema>;
 export type CompanyList = v.InferOutput<typeof companyListSchema>;
 export type CompanyWithAccess = v.InferOutput<typeof companyWithAccessSchema>;
 export type Domain = v.InferOutput<typeof domainSchema>;
-
-export type MonitorAction = 'pause' | 'resume' | 'archive' | 'restore' | 'correct-url' | 'replace';
-export type LifecycleAction = Extract<MonitorAction, 'pause' | 'resume' | 'archive' | 'restore'>;
-export type RetargetAction = Extract<MonitorAction, 'correct-url' | 'replace'>;

@@ -1,13 +1,13 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import { resetClientState } from '../api/client';
-import { OrganizationKeyContext } from '../api/organization-key';
-import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
-import { setApiBase } from '../api/session';
+import { setNativeSender, type ApiRequest, type NativeApiResponse } from '../api/send-request';
+import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
+import { installService } from '../test-support/fake-service';
+import { uuid as id } from '../test-support/uuid';
 import { DashboardScreen } from './DashboardScreen';
 
-const id = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 
 function snapshot(name = 'Northwind', fields: Record<string, unknown> = {}) {
   const generatedAt = new Date().toISOString();
@@ -57,16 +57,15 @@ function snapshot(name = 'Northwind', fields: Record<string, unknown> = {}) {
 let dashboardAnswers: (() => NativeApiResponse | Promise<NativeApiResponse>)[];
 let dashboardRequests: ApiRequest[];
 beforeEach(() => {
-  resetClientState();
-  setApiBase('https://api.example.test');
-  setTokenGetter(async () => 'token');
+  installService([
+    async (request) => {
+      if (!request.url.includes('/v1/dashboard')) return reply(503, {});
+      dashboardRequests.push(request);
+      return (dashboardAnswers.shift() ?? (() => reply(200, snapshot())))();
+    },
+  ]);
   dashboardRequests = [];
   dashboardAnswers = [];
-  setNativeSender(async (request) => {
-    if (!request.url.includes('/v1/dashboard')) return reply(503, {});
-    dashboardRequests.push(request);
-    return (dashboardAnswers.shift() ?? (() => reply(200, snapshot())))();
-  });
 });
 afterEach(cleanup);
 
@@ -76,6 +75,9 @@ const dashboard = (key = 'signed-in') => (
     <DashboardScreen {...props} />
   </OrganizationKeyContext.Provider>
 );
+const precedes = (first: Element, second: Element) =>
+  Boolean(first.compareDocumentPosition(second) & Node.DOCUMENT_POSITION_FOLLOWING);
+
 function held(answer: NativeApiResponse) {
   let release!: () => void;
   dashboardAnswers.push(() => new Promise((resolve) => (release = () => resolve(answer))));
@@ -157,6 +159,7 @@ test('re-entry shows the remembered dashboard at once; a failed refresh keeps it
   expect(screen.getByText('Northwind Traders: Team plan price changed')).toBeInTheDocument();
   await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Try later.'));
   expect(screen.getByText('Northwind Traders: Team plan price changed')).toBeInTheDocument();
+  expect(precedes(screen.getByRole('alert'), screen.getByRole('heading', { name: 'Dashboard', level: 1 }))).toBe(true);
   fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
   await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
 });
@@ -182,4 +185,15 @@ test('a switch of organization starts over and drops the late reply of the earli
   expect(screen.queryByText(/Old/)).toBeNull();
   await act(async () => fresh());
   await screen.findByText('Wingtip: Team plan price changed');
+});
+
+test('a workspace without a plan is welcomed above the page header', async () => {
+  setNativeSender(async (request) => {
+    if (request.url.includes('/v1/billing'))
+      return reply(200, { canManage: true, checkoutAvailable: true, subscription: null, enterprise: null });
+    return request.url.includes('/v1/dashboard') ? reply(200, snapshot()) : reply(503, {});
+  });
+  render(dashboard());
+  const welcome = await screen.findByRole('heading', { name: 'Welcome to Quorvane.' });
+  expect(precedes(welcome, screen.getByRole('heading', { name: 'Dashboard', level: 1 }))).toBe(true);
 });

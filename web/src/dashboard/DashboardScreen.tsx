@@ -1,9 +1,7 @@
-import { useEffect, useState } from 'preact/hooks';
 import { getDashboardSnapshot, setDashboardSnapshot } from '../api/caches';
-import { errorText, isAbortError } from '../api/errors';
-import { useOrganizationKey } from '../api/organization-key';
 import { SubscriptionOnboarding } from '../billing/SubscriptionOnboarding';
 import { GeographicSummary } from '../geographic/GeographicSummary';
+import { useLoad } from '../loading/use-load';
 import { LoadErrorState } from '../widgets/LoadErrorState';
 import { ChangeTypesChart, DayBars, Sparkline } from './charts';
 import { dashboardFailure, loadDashboard } from './dashboard-client';
@@ -150,55 +148,28 @@ function Dashboard({ view, onOpenChange }: { view: DashboardView; onOpenChange: 
   );
 }
 
-type Status = 'loading' | 'ready' | 'error';
-
 export function DashboardScreen({ onOpenChange, onChoosePlan, onUsage }: DashboardScreenProps) {
-  const organizationKey = useOrganizationKey();
-  const [shown, setShown] = useState(() => {
-    const snapshot = getDashboardSnapshot() as DashboardView | undefined;
-    return snapshot ? { view: snapshot, key: organizationKey } : null;
-  });
-  const [status, setStatus] = useState<Status>(shown ? 'ready' : 'loading');
-  const [error, setError] = useState<string | null>(null);
-  const [reload, setReload] = useState(0);
+  // The remembered dashboard shows at once while a new one loads; a failed refresh keeps it
+  // and adds its line. Without one (first visit, another organization) the screen starts over.
+  const { state, failure, retry } = useLoad(
+    'dashboard',
+    async (signal) => {
+      const view = await loadDashboard(signal);
+      setDashboardSnapshot(view);
+      return view;
+    },
+    dashboardFailure,
+    { cached: () => getDashboardSnapshot() as DashboardView | undefined },
+  );
 
-  useEffect(() => {
-    const controller = new AbortController();
-    // A snapshot stays on screen while the new reply loads; without one (first visit, or the
-    // organization changed and emptied the caches) the screen starts over.
-    if (getDashboardSnapshot() === undefined) {
-      setShown(null);
-      setStatus('loading');
-      setError(null);
-    }
-    loadDashboard(controller.signal).then(
-      (view) => {
-        if (controller.signal.aborted) return;
-        setDashboardSnapshot(view);
-        setShown({ view, key: organizationKey });
-        setStatus('ready');
-        setError(null);
-      },
-      (failure) => {
-        if (controller.signal.aborted || isAbortError(failure)) return;
-        setError(errorText(failure, dashboardFailure));
-        if (getDashboardSnapshot() === undefined) setStatus('error');
-      },
-    );
-    return () => controller.abort();
-  }, [organizationKey, reload]);
-
-  const tryAgain = () => setReload((count) => count + 1);
-  const view = shown && shown.key === organizationKey ? shown.view : null;
-
-  if (status !== 'ready' || !view) {
+  if (state.status !== 'ready') {
     return (
       <section class="dashboard-screen">
         <div class="page-head">
           <h1>Dashboard</h1>
         </div>
-        {status === 'error' ? (
-          <LoadErrorState message={error ?? dashboardFailure} onRetry={tryAgain} />
+        {state.status === 'error' ? (
+          <LoadErrorState message={state.message} onRetry={retry} />
         ) : (
           <p class="company-state panel" role="status">
             Loading dashboard…
@@ -208,8 +179,21 @@ export function DashboardScreen({ onOpenChange, onChoosePlan, onUsage }: Dashboa
     );
   }
 
+  const view = state.data;
+  // The welcome and a failed refresh come first: both ask for something before the figures.
   return (
     <section class="dashboard-screen">
+      <SubscriptionOnboarding onChoosePlan={onChoosePlan} />
+      {failure && (
+        <div class="dashboard-refresh-error">
+          <p class="company-error" role="alert">
+            {failure}
+          </p>
+          <button type="button" class="quiet-button" onClick={retry}>
+            Try again
+          </button>
+        </div>
+      )}
       <div class="page-head">
         <div>
           <h1>Dashboard</h1>
@@ -222,17 +206,6 @@ export function DashboardScreen({ onOpenChange, onChoosePlan, onUsage }: Dashboa
           </button>
         </div>
       </div>
-      <SubscriptionOnboarding onChoosePlan={onChoosePlan} />
-      {error && (
-        <div class="dashboard-refresh-error">
-          <p class="company-error" role="alert">
-            {error}
-          </p>
-          <button type="button" class="quiet-button" onClick={tryAgain}>
-            Try again
-          </button>
-        </div>
-      )}
       <Dashboard view={view} onOpenChange={onOpenChange} />
     </section>
   );

@@ -1,6 +1,6 @@
 import * as v from 'valibot';
+import { uuidText } from '../api/uuid';
 import { facets } from '../changes/change-records';
-import { uuidText } from '../companies/company-records';
 
 const count = v.pipe(v.number(), v.integer());
 

@@ -1,4 +1,5 @@
 import { beforeAll, describe, expect, test } from 'vitest';
+import { uuid as id } from '../test-support/uuid';
 import type { DashboardSnapshot, RecentChange } from './dashboard-records';
 import { buildDashboardView, dayLabel } from './dashboard-view';
 import { kindColor, kindLabel } from './kinds';
@@ -8,7 +9,6 @@ beforeAll(() => {
   process.env.TZ = 'America/Los_Angeles';
 });
 
-const id = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 const generatedAt = '2026-03-10T12:00:00.000Z';
 const minutesBefore = (minutes: number) => new Date(Date.parse(generatedAt) - minutes * 60_000).toISOString();
 

@@ -1,5 +1,5 @@
-import { relativeAge } from '../app/relative-age';
 import { facetSummary } from '../changes/change-text';
+import { relativeAge } from '../format/relative-age';
 import type { DashboardSnapshot, RecentChange } from './dashboard-records';
 import { kindLabel } from './kinds';
 

@@ -1,4 +1,5 @@
 import { categoryLabels } from '../changes/intelligence-labels';
+import { ownLabel } from '../format/own-label';
 
 // The dashboard names a change by its intelligence category, or by the facet that changed.
 const kindLabels: Record<string, string> = {
@@ -9,7 +10,7 @@ const kindLabels: Record<string, string> = {
 };
 
 export function kindLabel(kind: string): string {
-  return Object.hasOwn(kindLabels, kind) ? kindLabels[kind] : 'Change';
+  return ownLabel(kindLabels, kind) ?? 'Change';
 }
 
 // A palette name, or "content" for its own blend of stone into mist; the stylesheet maps each
@@ -32,7 +33,7 @@ const kindColors: Record<string, KindColor> = {
 };
 
 export function kindColor(kind: string): KindColor {
-  return Object.hasOwn(kindColors, kind) ? kindColors[kind] : 'mineral';
+  return ownLabel(kindColors, kind) ?? 'mineral';
 }
 
 export const kindClass = (kind: string) => `kind-${kindColor(kind)}`;

@@ -1,10 +1,9 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { resetClientState } from '../api/client';
-import { setNativeSender, setTokenGetter, type ApiRequest } from '../api/send-request';
-import { setApiBase } from '../api/session';
 import type { DesktopConfig } from '../api/commands';
+import { setNativeSender, type ApiRequest } from '../api/send-request';
 import { installFakeBridge, reply } from '../test-support/fake-native';
+import { installService } from '../test-support/fake-service';
 import { DesktopApp } from './DesktopApp';
 import { startDesktop } from './start';
 
@@ -20,15 +19,7 @@ const config = (overrides: Partial<DesktopConfig> = {}): DesktopConfig => ({
 
 let requests: ApiRequest[];
 beforeEach(() => {
-  resetClientState();
-  sessionStorage.clear();
-  requests = [];
-  setApiBase('https://api.example.test');
-  setTokenGetter(async () => 'token');
-  setNativeSender(async (request) => {
-    requests.push(request);
-    return reply(200, emptyPage);
-  });
+  requests = installService([() => reply(200, emptyPage)]).requests;
 });
 afterEach(() => {
   cleanup();

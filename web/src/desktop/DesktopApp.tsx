@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { track, forgetSentEvent } from '../analytics/track';
-import { apiFetch, resetClientState } from '../api/client';
+import { resetClientState } from '../api/client';
 import {
   setAutomaticSignIn,
   setBackgroundRunning,
@@ -10,19 +10,15 @@ import {
   switchOrganization,
   type DesktopConfig,
 } from '../api/commands';
-import { OrganizationKeyContext, organizationKeyAfterSwitch, signedInKey } from '../api/organization-key';
-import { logoUrl } from '../app/assets';
 import { AppRoutes } from '../app/AppRoutes';
+import { logoUrl } from '../app/assets';
 import { listen } from '../bridge';
 import { setInAppNavigator } from '../links/navigator';
+import { normalizeAppPath, sectionPath, settingsTabPath, splitAppPath } from '../links/paths';
+import { OrganizationKeyContext, organizationKeyAfterSwitch, signedInKey } from '../loading/organization-key';
+import { markNotificationRead } from '../notifications/notification-client';
 import { DesktopSettings } from './DesktopSettings';
-import {
-  normalizeAppPath,
-  parseNotificationOpen,
-  sanitizeNativeError,
-  settingsTabPath,
-  splitAppPath,
-} from './native-text';
+import { parseNotificationOpen, sanitizeNativeError } from './native-text';
 import { SignInScreen } from './SignInScreen';
 
 export function NotConfiguredScreen() {
@@ -74,7 +70,7 @@ export function DesktopApp({ config }: { config: DesktopConfig }) {
       const open = parseNotificationOpen(event.payload);
       if (!open) return;
       setInAppPath(normalizeAppPath(open.href));
-      void apiFetch(`/v1/notifications/${open.notificationId}/read`, { method: 'POST' }).catch(() => undefined);
+      void markNotificationRead(open.notificationId).catch(() => undefined);
     }).then(
       (unlisten) => {
         if (active) stop = unlisten;
@@ -162,7 +158,7 @@ export function DesktopApp({ config }: { config: DesktopConfig }) {
       if (result?.revocation === 'unavailable')
         setMessage('This computer is signed out. The sign-in grant could not be revoked.');
     } catch (failure) {
-      setInAppPath('/settings');
+      setInAppPath(sectionPath('settings'));
       setMessage(sanitizeNativeError(failure, 'Sign-out could not be completed.'));
     } finally {
       setBusy(false);

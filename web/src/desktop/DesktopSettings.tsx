@@ -2,8 +2,16 @@ import type { ComponentChildren } from 'preact';
 import { useId } from 'preact/hooks';
 import { BillingSettings } from '../billing/BillingSettings';
 import { UsagePanel } from '../billing/UsagePanel';
+import { settingsTabFromQuery, type SettingsTab } from '../links/paths';
 import { NotificationsTab } from '../preferences/NotificationsTab';
-import { settingsTabFromQuery, settingsTabs, type SettingsTab } from './native-text';
+
+const settingsTabs: [SettingsTab, string][] = [
+  ['account', 'My Account'],
+  ['organization', 'Organization'],
+  ['billing', 'Billing & Subscription'],
+  ['usage', 'Usage & Limits'],
+  ['notifications', 'Notifications'],
+];
 
 export function AutomaticSignInCheckbox(props: {
   enabled: boolean;

@@ -1,11 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import {
-  normalizeAppPath,
-  parseNotificationOpen,
-  sanitizeNativeError,
-  settingsTabFromQuery,
-  splitAppPath,
-} from './native-text';
+import { parseNotificationOpen, sanitizeNativeError } from './native-text';
 
 describe('sanitizeNativeError', () => {
   test.each([
@@ -24,48 +18,6 @@ describe('sanitizeNativeError', () => {
     ['a word that merely contains "code"', 'The code of conduct page moved.', 'The code of conduct page moved.'],
   ])('%s', (_name, failure, expected) => {
     expect(sanitizeNativeError(failure, 'Fallback.')).toBe(expected);
-  });
-});
-
-describe('normalizeAppPath', () => {
-  test.each([
-    ['/changes/abc?x=1#frag', '/changes/abc?x=1'],
-    ['settings?tab=usage', '/settings?tab=usage'],
-    ['/a/../b', '/b'],
-    ['', '/'],
-    ['https://example.com/app', '/app'],
-    ['//example.com/app', '/app'],
-    ['quorvane://localhost/reports', '/app'],
-    ['https://user:pw@in-app.quorvane.invalid/reports', '/app'],
-    ['http://[oops/', '/app'],
-    ['/help/a%20b', '/help/a%20b'],
-  ])('%s', (address, expected) => {
-    expect(normalizeAppPath(address)).toBe(expected);
-  });
-
-  test.each([
-    ['/settings?tab=usage', '/settings', '?tab=usage'],
-    ['/app', '/app', ''],
-    ['?tab=x', '/app', '?tab=x'],
-    ['/a?b?c', '/a', '?b?c'],
-  ])('splitAppPath(%s)', (inAppPath, path, query) => {
-    expect(splitAppPath(inAppPath)).toEqual({ path, query });
-  });
-});
-
-describe('settingsTabFromQuery', () => {
-  test.each([
-    ['?tab=usage', 'usage'],
-    ['tab=organization', 'organization'],
-    ['?tab=notifications&plan=pro', 'notifications'],
-    ['?plan=professional', 'billing'],
-    ['?addon=pages', 'billing'],
-    ['?tab=nonsense&addon=x', 'billing'],
-    ['?tab=nonsense', 'account'],
-    ['?tab=Usage', 'account'],
-    ['', 'account'],
-  ])('%s', (query, expected) => {
-    expect(settingsTabFromQuery(query)).toBe(expected);
   });
 });
 

@@ -21,48 +21,6 @@ export function sanitizeNativeError(failure: unknown, fallback: string): string 
   return credentialMarkers.some((marker) => lower.includes(marker)) ? fallback : failure;
 }
 
-// Never served by the program, so no real link can share its origin.
-const placeholderOrigin = 'https://in-app.quorvane.invalid';
-
-export function normalizeAppPath(address: string): string {
-  let url: URL;
-  try {
-    url = new URL(address, placeholderOrigin + '/');
-  } catch {
-    return '/app';
-  }
-  if (url.username || url.password || url.origin !== placeholderOrigin) return '/app';
-  return url.pathname + url.search;
-}
-
-export function splitAppPath(inAppPath: string): { path: string; query: string } {
-  const mark = inAppPath.indexOf('?');
-  const path = mark < 0 ? inAppPath : inAppPath.slice(0, mark);
-  return { path: path || '/app', query: mark < 0 ? '' : inAppPath.slice(mark) };
-}
-
-export type SettingsTab = 'account' | 'organization' | 'billing' | 'usage' | 'notifications';
-
-export const settingsTabs: [SettingsTab, string][] = [
-  ['account', 'My Account'],
-  ['organization', 'Organization'],
-  ['billing', 'Billing & Subscription'],
-  ['usage', 'Usage & Limits'],
-  ['notifications', 'Notifications'],
-];
-
-export function settingsTabFromQuery(query: string): SettingsTab {
-  const text = query.startsWith('?') ? query.slice(1) : query;
-  const tab = new URLSearchParams(text).get('tab');
-  const known = settingsTabs.find(([id]) => id === tab);
-  if (known) return known[0];
-  return text.includes('plan=') || text.includes('addon=') ? 'billing' : 'account';
-}
-
-export function settingsTabPath(tab: SettingsTab): string {
-  return `/settings?tab=${tab}`;
-}
-
 export interface NotificationOpen {
   href: string;
   notificationId: string;

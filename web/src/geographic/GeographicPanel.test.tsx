@@ -1,9 +1,10 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { OrganizationKeyContext } from '../api/organization-key';
 import type { ApiRequest } from '../api/send-request';
-import { installService, type Route } from '../changes/test-fixtures';
+import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
+import { installService, type Route } from '../test-support/fake-service';
+import { uuid as jobId } from '../test-support/uuid';
 import { GeographicPanel, type GeographicMonitor } from './GeographicPanel';
 
 const monitorId = 'mon-1';
@@ -128,7 +129,7 @@ describe('GeographicPanel polling', () => {
     vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
     let failing = false;
     const state = {
-      data: () => (failing ? { quota: 'broken' } : panelData({ jobs: [job('j1', { message: 'Prices differ.' })] })),
+      data: () => (failing ? { quota: 'broken' } : panelData({ jobs: [job(jobId(1), { message: 'Prices differ.' })] })),
     };
     panelService(state);
     render(panel());
@@ -146,7 +147,7 @@ describe('GeographicPanel polling', () => {
   test('a switch of organization shows the loading line, never the other organization\'s data', async () => {
     let organization = 'org-a';
     const state: Parameters<typeof panelService>[0] = {
-      data: () => panelData({ jobs: [job(`job-of-${organization}`, { message: `Job of ${organization}` })] }),
+      data: () => panelData({ jobs: [job(jobId(organization === 'org-a' ? 1 : 2), { message: `Job of ${organization}` })] }),
     };
     panelService(state);
     const view = render(panel('org-a'));
@@ -235,7 +236,7 @@ describe('GeographicPanel actions', () => {
   test('while an action runs every action and choice is disabled', async () => {
     let finish: () => void = () => undefined;
     panelService({
-      data: () => panelData({ schedules: [schedule('s1', 'JP', 21_600_000, true)], jobs: [job('j1', { status: 'failed', evidenceAvailable: false })] }),
+      data: () => panelData({ schedules: [schedule('s1', 'JP', 21_600_000, true)], jobs: [job(jobId(1), { status: 'failed', evidenceAvailable: false })] }),
       change: () => reply(204),
     });
     render(panel());
@@ -259,7 +260,7 @@ describe('GeographicPanel actions', () => {
 
   test('a job of the chosen country still queued or processing keeps the capture button disabled', async () => {
     let status = 'processing';
-    panelService({ data: () => panelData({ jobs: [job('j1', { status, capturedAt: null, evidenceAvailable: false })] }) });
+    panelService({ data: () => panelData({ jobs: [job(jobId(1), { status, capturedAt: null, evidenceAvailable: false })] }) });
     const view = render(panel());
     await screen.findByText(/Germany · processing/);
     expect(screen.getByRole('button', { name: 'Capture from selected country' })).toBeDisabled();
@@ -291,7 +292,7 @@ describe('GeographicPanel layout', () => {
 
   test('a user who cannot manage and a paused page see the notes and no controls', async () => {
     panelService({
-      data: () => panelData({ canManage: false, schedules: [schedule('s1', 'JP', 21_600_000, true)], jobs: [job('j1', { status: 'failed' })] }),
+      data: () => panelData({ canManage: false, schedules: [schedule('s1', 'JP', 21_600_000, true)], jobs: [job(jobId(1), { status: 'failed' })] }),
     });
     render(panel('org-a', { ...monitor, active: false }));
     await screen.findByText('An administrator can manage schedules and captures. You can view retained evidence below.');
@@ -308,7 +309,7 @@ describe('GeographicPanel layout', () => {
     const service = installService([
       (_r, url) => (url.pathname.endsWith('/structured_extraction') ? reply(500, { error: 'x', message: 'Disk full.' }) : undefined),
       (_r, url) => (url.pathname.includes('/artifacts/') ? reply(200, 'text') : undefined),
-      () => reply(200, panelData({ jobs: [job('j 1', { trigger: 'scheduled', outcome: 'retained', changeId: 'c1' })] })),
+      () => reply(200, panelData({ jobs: [job(jobId(1), { trigger: 'scheduled', outcome: 'retained', changeId: 'c1' })] })),
     ]);
     render(panel());
     const jobs = await screen.findByRole('list', { name: 'Geographic Captures' });
@@ -316,9 +317,25 @@ describe('GeographicPanel layout', () => {
     expect(within(jobs).getByText(/^Captured .+ · Observed country: DE$/)).toBeInTheDocument();
     expect(within(jobs).getByRole('link', { name: 'View change' })).toHaveAttribute('href', '/changes/c1');
     fireEvent.click(within(jobs).getByRole('button', { name: 'HTML source' }));
-    await waitFor(() => expect(service.saved.map((s) => s.filename)).toEqual(['geographic-DE-j 1.html']));
-    expect(service.paths()).toContain('/v1/geographic-captures/j%201/artifacts/replayable_source');
+    await waitFor(() => expect(service.saved.map((s) => s.filename)).toEqual([`geographic-DE-${jobId(1)}.html`]));
+    expect(service.paths()).toContain(`/v1/geographic-captures/${jobId(1)}/artifacts/replayable_source`);
     fireEvent.click(within(jobs).getByRole('button', { name: 'Extraction' }));
     expect(await screen.findByRole('alert')).toHaveTextContent('Evidence could not be downloaded.');
+  });
+
+  test('a job that produced a change links to it also when its evidence is gone', async () => {
+    installService([() => reply(200, panelData({ jobs: [job(jobId(1), { outcome: 'retained', changeId: 'c1', evidenceAvailable: false })] }))]);
+    render(panel());
+    const jobs = await screen.findByRole('list', { name: 'Geographic Captures' });
+    expect(within(jobs).getByRole('link', { name: 'View change' })).toHaveAttribute('href', '/changes/c1');
+    expect(within(jobs).queryByRole('button', { name: 'Screenshot' })).toBeNull();
+  });
+
+  // A job's id names the files saved from it: text that is no UUID fails the reply as a whole.
+  test.each(['../../.bashrc', 'j 1', 'a.exe'])('a job id %j is refused', async (id) => {
+    installService([() => reply(200, panelData({ jobs: [job(id)] }))]);
+    render(panel());
+    expect(await screen.findByRole('alert')).toHaveTextContent('Geographic Capture could not be loaded. Refresh to try again.');
+    expect(screen.queryByRole('list', { name: 'Geographic Captures' })).toBeNull();
   });
 });

@@ -1,10 +1,12 @@
 import { useRef, useState } from 'preact/hooks';
 import { errorText, isAbortError } from '../api/errors';
-import { useOrganizationKey } from '../api/organization-key';
-import { useVisibleInterval } from '../app/use-visible-interval';
-import { DownloadButton } from '../changes/DownloadButton';
-import { ScreenshotViewer } from '../changes/ScreenshotViewer';
 import { HelpLink } from '../help/HelpLink';
+import { changePath, settingsTabPath } from '../links/paths';
+import { useOrganizationKey } from '../loading/organization-key';
+import { useVisibleInterval } from '../loading/use-visible-interval';
+import { AlertLine } from '../widgets/AlertLine';
+import { DownloadButton } from '../widgets/DownloadButton';
+import { ScreenshotViewer } from '../widgets/ScreenshotViewer';
 import {
   geographicArtifactPath,
   geographicArtifacts,
@@ -54,10 +56,10 @@ export function GeographicPanel({ monitor }: { monitor: GeographicMonitor }) {
   const status = statusLine?.pair === pair ? statusLine.value : null;
   const showError = (text: string | null) => setErrorLine(text === null ? null : { pair: pairRef.current, value: text });
 
-  const load = async (signal: AbortSignal) => {
+  const load = async (signal: AbortSignal, fresh: boolean) => {
     const forPair = pair;
     try {
-      const value = await loadGeographicPanel(monitor.id, signal);
+      const value = await loadGeographicPanel(monitor.id, signal, fresh);
       if (signal.aborted) return;
       setLoaded({ pair: forPair, value });
       setErrorLine(null);
@@ -134,11 +136,7 @@ export function GeographicPanel({ monitor }: { monitor: GeographicMonitor }) {
           Refresh
         </button>
       </div>
-      {error && (
-        <p class="company-error" role="alert">
-          {error}
-        </p>
-      )}
+      <AlertLine message={error} />
       {status && (
         <p class="geo-status" role="status">
           {status}
@@ -150,7 +148,7 @@ export function GeographicPanel({ monitor }: { monitor: GeographicMonitor }) {
           <GeographicQuotaLine quota={data.quota} />
           {data.quota.allowance <= 0 ? (
             <p class="geo-note">
-              <a href="/settings?tab=billing">
+              <a href={settingsTabPath('billing')}>
                 {data.quota.addonKey ? 'Manage plan and add-on' : 'Choose a Geographic Capture add-on'}
               </a>
               . An eligible base plan and active add-on are required.
@@ -387,7 +385,7 @@ function JobLine({ job, name, canRetry, saving, onRetry, onView, onDownloadError
           Captured {localDateTime(job.capturedAt)} · Observed country: {job.observedCountry}
         </span>
       )}
-      {(job.evidenceAvailable || (job.status === 'failed' && canRetry)) && (
+      {(job.evidenceAvailable || changeId || (job.status === 'failed' && canRetry)) && (
         <div class="geo-row">
           {job.evidenceAvailable && (
             <>
@@ -405,9 +403,10 @@ function JobLine({ job, name, canRetry, saving, onRetry, onView, onDownloadError
                   }}
                 />
               ))}
-              {changeId && <a href={`/changes/${encodeURIComponent(changeId)}`}>View change</a>}
             </>
           )}
+          {/* The change outlives the capture's evidence, as it does in Capture History. */}
+          {changeId && <a href={changePath(changeId)}>View change</a>}
           {job.status === 'failed' && canRetry && (
             <button type="button" class="quiet-button" disabled={saving} onClick={onRetry}>
               Retry {job.country}

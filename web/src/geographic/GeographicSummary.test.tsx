@@ -1,10 +1,9 @@
 import { cleanup, render, screen } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { resetClientState } from '../api/client';
-import { OrganizationKeyContext } from '../api/organization-key';
-import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
-import { setApiBase } from '../api/session';
+import { setNativeSender, type ApiRequest, type NativeApiResponse } from '../api/send-request';
+import { OrganizationKeyContext } from '../loading/organization-key';
 import { deferredSender, reply } from '../test-support/fake-native';
+import { installService } from '../test-support/fake-service';
 import { GeographicSummary } from './GeographicSummary';
 
 const status = (overrides: Record<string, unknown> = {}) => ({
@@ -20,11 +19,8 @@ const status = (overrides: Record<string, unknown> = {}) => ({
 
 let answer: (request: ApiRequest) => NativeApiResponse;
 beforeEach(() => {
-  resetClientState();
-  setApiBase('https://api.example.test');
-  setTokenGetter(async () => 'token');
+  installService([(request) => answer(request)]);
   answer = () => reply(200, status());
-  setNativeSender(async (request) => answer(request));
 });
 afterEach(cleanup);
 

@@ -1,7 +1,6 @@
 import * as v from 'valibot';
-import { apiFetch } from '../api/client';
-import { ApiError } from '../api/errors';
-import type { ServiceResponse } from '../api/response';
+import { jsonRequest } from '../api/client';
+import { fetchReply, orNull } from '../api/read-reply';
 import {
   geographicPanelDataSchema,
   geographicQuotaSchema,
@@ -9,31 +8,18 @@ import {
   type GeographicQuota,
 } from './geographic-records';
 
-function jsonOf(response: ServiceResponse): unknown {
-  try {
-    return response.json();
-  } catch {
-    return undefined;
-  }
+// Loads throw on any failure; the screens show their own sentence for it. `fresh`: a reload after
+// an action, which must not join a request that started before it.
+function getValidated<T>(path: string, schema: v.GenericSchema<unknown, T>, signal?: AbortSignal, fresh = false): Promise<T> {
+  return fetchReply(path, { signal, fresh }, { schema, fallback: 'Geographic Capture could not be loaded.', serviceMessage: 'none' });
 }
 
-function textMessage(body: unknown): string | null {
-  const message = (body as { message?: unknown } | null | undefined)?.message;
-  return typeof message === 'string' && message !== '' ? message : null;
-}
-
-// Loads throw on any failure; the screens show their own sentence for it.
-async function getValidated<T>(path: string, schema: v.GenericSchema<unknown, T>, signal?: AbortSignal): Promise<T> {
-  const response = await apiFetch(path, { signal });
-  if (!response.ok) throw new ApiError('Not loaded.', response.status);
-  return v.parse(schema, jsonOf(response));
-}
-
-export function loadGeographicPanel(monitorId: string, signal: AbortSignal): Promise<GeographicPanelData> {
+export function loadGeographicPanel(monitorId: string, signal: AbortSignal, fresh = false): Promise<GeographicPanelData> {
   return getValidated(
     `/v1/geographic-captures?monitorId=${encodeURIComponent(monitorId)}`,
     geographicPanelDataSchema,
     signal,
+    fresh,
   );
 }
 
@@ -41,18 +27,14 @@ export function loadGeographicStatus(signal: AbortSignal): Promise<GeographicQuo
   return getValidated('/v1/geographic-captures/status', geographicQuotaSchema, signal);
 }
 
+// The message a 2xx reply of a changing request may carry; any other body (none, not JSON) has none.
+const replyMessage = orNull(v.pipe(v.object({ message: v.pipe(v.string(), v.nonEmpty()) }), v.transform((reply) => reply.message)));
+
 // A changing request: a non-2xx reply fails with the service's message or the fallback; any 2xx
 // succeeds, also with an empty or non-JSON body (a 204 to a DELETE is normal), and gives the
 // reply's message when it has one.
-async function change(path: string, method: string, body: unknown, fallback: string): Promise<string | null> {
-  const response = await apiFetch(path, {
-    method,
-    headers: body === undefined ? undefined : { 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const reply = jsonOf(response);
-  if (!response.ok) throw new ApiError(textMessage(reply) ?? fallback, response.status);
-  return textMessage(reply);
+function change(path: string, method: string, body: unknown, fallback: string): Promise<string | null> {
+  return fetchReply(path, jsonRequest(method, body), { schema: replyMessage, fallback, serviceMessage: 'message' });
 }
 
 export const queueFallback = 'Geographic Capture could not be queued.';

@@ -1,4 +1,5 @@
 import * as v from 'valibot';
+import { uuidText } from '../api/uuid';
 
 const nullableText = v.nullable(v.string());
 
@@ -27,7 +28,8 @@ export const geographicScheduleSchema = v.object({
 });
 
 export const geographicJobSchema = v.object({
-  id: v.string(),
+  // It names the evidence files saved from the job.
+  id: uuidText,
   monitorId: v.string(),
   url: v.string(),
   country: v.string(),

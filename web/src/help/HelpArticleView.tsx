@@ -1,7 +1,7 @@
-import { HelpAnchor } from './HelpAnchor';
-import { helpArticlePath, helpPath } from './help-paths';
-import { HelpText } from './HelpText';
+import { helpArticlePath, helpPath } from '../links/paths';
 import type { HelpArticle, HelpBlock, HelpCatalog } from './help-types';
+import { HelpAnchor } from './HelpAnchor';
+import { HelpText } from './HelpText';
 
 function Block({ block }: { block: HelpBlock }) {
   switch (block.type) {
@@ -35,7 +35,7 @@ export function HelpArticleView({ catalog, article, q }: { catalog: HelpCatalog;
       <nav aria-label="Breadcrumb" class="help-breadcrumbs">
         <ol>
           <li>
-            <HelpAnchor href={q ? helpPath({ q }) : '/help'}>Help &amp; Support</HelpAnchor>
+            <HelpAnchor href={helpPath({ q })}>Help &amp; Support</HelpAnchor>
           </li>
           {category && (
             <li>

@@ -1,9 +1,9 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/preact';
 import { useState } from 'preact/hooks';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { parseAppPath } from '../app/paths';
-import { HelpCenterScreen } from './HelpCenterScreen';
+import { parseAppPath } from '../links/paths';
 import type { HelpCatalog } from './help-types';
+import { HelpCenterScreen } from './HelpCenterScreen';
 
 const catalog: HelpCatalog = {
   categories: [

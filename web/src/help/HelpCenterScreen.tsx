@@ -1,12 +1,13 @@
-import './help.css';
 import { useEffect, useRef } from 'preact/hooks';
-import { HelpAnchor, HelpNavigateContext, type HelpNavigate } from './HelpAnchor';
-import { HelpArticleView } from './HelpArticleView';
+import { helpPath } from '../links/paths';
 import { builtInHelp } from './help-catalog';
 import { parseHelpQuery } from './help-query';
+import type { HelpCatalog } from './help-types';
+import { HelpAnchor, HelpNavigateContext, type HelpNavigate } from './HelpAnchor';
+import { HelpArticleView } from './HelpArticleView';
 import { HelpHome } from './HelpHome';
 import { HelpSearchBox } from './HelpSearchBox';
-import type { HelpCatalog } from './help-types';
+import './help.css';
 
 export interface HelpCenterScreenProps {
   articleId?: string;
@@ -45,7 +46,7 @@ export function HelpCenterScreen({ articleId, search, onNavigate, catalog = buil
         ) : (
           <div class="company-state panel">
             <p>This article is not available.</p>
-            <HelpAnchor href="/help">Back to Help &amp; Support</HelpAnchor>
+            <HelpAnchor href={helpPath()}>Back to Help &amp; Support</HelpAnchor>
           </div>
         )}
       </section>

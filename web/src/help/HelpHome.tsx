@@ -1,8 +1,8 @@
+import { helpArticlePath, helpPath } from '../links/paths';
+import type { HelpArticle, HelpCatalog, HelpCategory } from './help-types';
 import { HelpAnchor } from './HelpAnchor';
 import { HelpLinkList } from './HelpLinkList';
-import { helpArticlePath } from './help-paths';
 import { helpResultsId } from './HelpSearchBox';
-import type { HelpArticle, HelpCatalog, HelpCategory } from './help-types';
 import { searchHelp } from './search-help';
 
 function HelpArticleItem({ article, q, kicker }: { article: HelpArticle; q?: string; kicker?: string }) {
@@ -61,7 +61,7 @@ export function HelpHome({ catalog, q, category }: { catalog: HelpCatalog; q: st
     content = chosen ? (
       <>
         <p class="help-all-topics">
-          <HelpAnchor href="/help">All topics</HelpAnchor>
+          <HelpAnchor href={helpPath()}>All topics</HelpAnchor>
         </p>
         <CategorySection category={chosen} articles={catalog.articles} />
       </>

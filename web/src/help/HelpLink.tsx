@@ -1,5 +1,5 @@
 import type { ComponentChildren } from 'preact';
-import { helpArticlePath } from './help-paths';
+import { helpArticlePath } from '../links/paths';
 
 export function HelpLink({ articleId, children }: { articleId: string; children: ComponentChildren }) {
   return (

@@ -1,6 +1,6 @@
 import { useContext, useEffect, useState } from 'preact/hooks';
+import { helpPath } from '../links/paths';
 import { HelpNavigateContext } from './HelpAnchor';
-import { helpPath } from './help-paths';
 
 export const helpResultsId = 'help-results';
 

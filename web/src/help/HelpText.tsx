@@ -1,6 +1,6 @@
-import { HelpAnchor } from './HelpAnchor';
+import { helpArticlePath } from '../links/paths';
 import { splitHelpLinks } from './help-links';
-import { helpArticlePath } from './help-paths';
+import { HelpAnchor } from './HelpAnchor';
 
 // A paragraph or list item, with its article links as anchors.
 export function HelpText({ text }: { text: string }) {

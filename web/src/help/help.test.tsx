@@ -2,7 +2,7 @@ import { fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, expect, test, vi } from 'vitest';
 import { interceptLinkClick } from '../links/intercept-link-click';
 import { setInAppNavigator } from '../links/navigator';
-import { helpArticlePath, helpPath } from './help-paths';
+import { helpArticlePath, helpPath } from '../links/paths';
 import { HelpLink } from './HelpLink';
 
 test.each([

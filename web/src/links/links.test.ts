@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { setHostHooks } from '../api/host-hooks';
-import { classifyLink } from './classify-link';
+import { classifyLink, isOutsideAddress } from './classify-link';
 import { interceptLinkClick } from './intercept-link-click';
 import { setInAppNavigator } from './navigator';
 
@@ -23,11 +23,42 @@ describe('classifyLink', () => {
     ['127.1, which is 127.0.0.1', 'http://127.1/x', ownPage, { kind: 'ignore' }],
     ['0.0.0.0', 'https://0.0.0.0/', ownPage, { kind: 'ignore' }],
     ['the IPv6 loopback', 'http://[::1]:3000/', ownPage, { kind: 'ignore' }],
+    ['the IPv6 loopback written out', 'http://[0:0:0:0:0:0:0:1]/', ownPage, { kind: 'ignore' }],
+    ['another address of 127.0.0.0/8', 'http://127.45.6.7:8080/x', ownPage, { kind: 'ignore' }],
+    ['127.255.255.255', 'https://127.255.255.255/', ownPage, { kind: 'ignore' }],
+    ['a loopback written in hexadecimal', 'http://0x7f.1/', ownPage, { kind: 'ignore' }],
+    ['the IPv4-mapped loopback', 'http://[::ffff:127.0.0.1]/', ownPage, { kind: 'ignore' }],
+    ['another IPv4-mapped loopback', 'http://[::ffff:7f12:3456]/', ownPage, { kind: 'ignore' }],
+    ['a name under localhost', 'http://app.localhost:3000/', ownPage, { kind: 'ignore' }],
+    ['localhost with a final dot', 'http://LOCALHOST./', ownPage, { kind: 'ignore' }],
+    ['128.0.0.1, outside the loopback range', 'http://128.0.0.1/', ownPage, { kind: 'external', url: 'http://128.0.0.1/' }],
+    ['an IPv4-mapped public address', 'http://[::ffff:8.8.8.8]/', ownPage, { kind: 'external', url: 'http://[::ffff:808:808]/' }],
+    ['a name that only ends in localhost', 'https://notlocalhost/', ownPage, { kind: 'external', url: 'https://notlocalhost/' }],
     ['an unparsable link', 'https://exa mple.com:99999/', ownPage, { kind: 'ignore' }],
     ['an unparsable page', '/x', 'not a url', { kind: 'ignore' }],
     ['a link on an http page of the same origin', 'http://127.0.0.1:1420/reports', 'http://127.0.0.1:1420/app', { kind: 'app', path: '/reports' }],
   ])('%s', (_name, link, page, expected) => {
     expect(classifyLink(link, page)).toEqual(expected);
+  });
+});
+
+describe('isOutsideAddress: only what opens in the default browser becomes a link', () => {
+  test.each([
+    ['https://northwind.example/pricing', true],
+    ['http://northwind.example/', true],
+    ['HTTPS://NORTHWIND.EXAMPLE/', true],
+    ['javascript:alert(1)', false],
+    [' javascript:alert(1)', false],
+    ['JaVaScRiPt:alert(1)', false],
+    ['file:///etc/passwd', false],
+    ['data:text/html,<b>x</b>', false],
+    ['northwind.example/pricing', false],
+    ['', false],
+    ['http://127.0.0.1:9/pricing', false],
+    ['http://localhost/', false],
+    ['http://[::1]/', false],
+  ])('%j: %s', (address, link) => {
+    expect(isOutsideAddress(address, ownPage)).toBe(link);
   });
 });
 

@@ -1,9 +1,10 @@
 import { memo } from 'preact/compat';
 import { useState } from 'preact/hooks';
-import { formatDateTime } from '../changes/format-date-time';
-import { screenshotPath } from '../changes/evidence-paths';
-import { ScreenshotViewer } from '../changes/ScreenshotViewer';
-import { actionLabel, durationText, isWebAddress, outcomeLabel, triggerLabel } from './check-history-labels';
+import { screenshotPath } from '../api/evidence-paths';
+import { formatDateTime } from '../format/date-time';
+import { isOutsideAddress } from '../links/classify-link';
+import { ScreenshotViewer } from '../widgets/ScreenshotViewer';
+import { actionLabel, durationText, outcomeLabel, triggerLabel } from './check-history-labels';
 import type { MonitoringAttempt } from './check-history-records';
 import { HistoryStatus, SummaryLine } from './HistoryStatus';
 
@@ -21,7 +22,7 @@ export const AttemptRow = memo(function AttemptRow({ attempt, showPage, onOpenCh
     <li class="history-row">
       {showPage && (
         <p class="history-page">
-          {isWebAddress(attempt.url) ? <a href={attempt.url}>{attempt.url}</a> : <span>{attempt.url}</span>}
+          {isOutsideAddress(attempt.url) ? <a href={attempt.url}>{attempt.url}</a> : <span>{attempt.url}</span>}
         </p>
       )}
       <SummaryLine

@@ -1,8 +1,8 @@
 import { memo } from 'preact/compat';
 import { useState } from 'preact/hooks';
-import { DownloadButton } from '../changes/DownloadButton';
-import { formatDateTime } from '../changes/format-date-time';
-import { ScreenshotViewer } from '../changes/ScreenshotViewer';
+import { formatDateTime } from '../format/date-time';
+import { DownloadButton } from '../widgets/DownloadButton';
+import { ScreenshotViewer } from '../widgets/ScreenshotViewer';
 import {
   actionLabel,
   captureArtifactBase,

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { installService, type Route } from '../changes/test-fixtures';
 import { reply } from '../test-support/fake-native';
+import { installService, type Route } from '../test-support/fake-service';
 import { CheckHistoryDialog } from './CheckHistoryDialog';
 import { capture, capturePage, uuid } from './history-fixtures';
 
@@ -205,6 +205,14 @@ describe('CaptureRow', () => {
     openDialog();
     const item = await screen.findByRole('listitem');
     expect(item.querySelector('.history-summary')).toHaveTextContent(summary);
+  });
+
+  // A geographic capture's id names the files saved from it: a reply with any other id fails.
+  test('a capture whose id is no UUID text fails the load', async () => {
+    installService([() => reply(200, capturePage([capture(7, { id: '../../evil.sh', kind: 'geographic', country: 'DE' })]))]);
+    openDialog();
+    expect(await screen.findByRole('alert')).toHaveTextContent('Capture history could not be loaded.');
+    expect(screen.queryByRole('listitem')).toBeNull();
   });
 
   test('downloads use the capture\'s file names; a failed one shows the dialog\'s evidence line until the next refresh', async () => {

@@ -1,8 +1,9 @@
 import { useCallback, useRef, useState } from 'preact/hooks';
-import { errorText, isAbortError } from '../api/errors';
-import { useOrganizationKey } from '../api/organization-key';
 import { track } from '../analytics/track';
-import { useVisibleInterval } from '../app/use-visible-interval';
+import { errorText, isAbortError } from '../api/errors';
+import { useOrganizationKey } from '../loading/organization-key';
+import { useVisibleInterval } from '../loading/use-visible-interval';
+import { AlertLine } from '../widgets/AlertLine';
 import { AttemptPager } from './AttemptPager';
 import { CaptureRow } from './CaptureRow';
 import { localRegionName } from './check-history-labels';
@@ -119,11 +120,7 @@ export function CheckHistoryDialog({ subscriptionId, url, onClose, onOpenChange 
           </label>
         )}
       </div>
-      {error && (
-        <p class="company-error" role="alert">
-          {error}
-        </p>
-      )}
+      <AlertLine message={error} />
       {!view.page && !error && <p class="company-state">Loading capture history…</p>}
       {view.page &&
         (view.page.captures.length === 0 ? (

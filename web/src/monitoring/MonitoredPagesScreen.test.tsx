@@ -1,15 +1,14 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { resetClientState } from '../api/client';
-import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
-import { setApiBase } from '../api/session';
+import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
+import { installService } from '../test-support/fake-service';
+import { uuid } from '../test-support/uuid';
 import { MonitoredPagesScreen } from './MonitoredPagesScreen';
 
 // Whole flows with many rows: room for a busy machine.
 vi.setConfig({ testTimeout: 30_000 });
 
-const uuid = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 
 function monitored(n: number, changes: Record<string, unknown> = {}) {
   return {
@@ -37,8 +36,14 @@ let pages: ReturnType<typeof monitored>[];
 let routes: Record<string, Answer>;
 
 beforeEach(() => {
-  resetClientState();
-  requests = [];
+  requests = installService([
+    async (request) => {
+      const path = new URL(request.url).pathname;
+      const action = /\/monitors\/[^/]+\/([a-z-]+)$/.exec(path);
+      const route = routes[`${request.method} ${action ? `monitor ${action[1]}` : path}`];
+      return route ? route(request) : reply(204);
+    },
+  ]).requests;
   pages = [
     monitored(1),
     monitored(2, { hasBaseline: false, lastCheckedAt: null }),
@@ -51,15 +56,6 @@ beforeEach(() => {
     'GET /v1/usage': () => reply(200, { pages: { used: 51, allowance: 50 } }),
     'POST /v1/monitoring/actions': () => reply(202, { queued: 2, skipped: 1 }),
   };
-  setApiBase('https://api.example.test');
-  setTokenGetter(async () => 'token');
-  setNativeSender(async (request) => {
-    requests.push(request);
-    const path = new URL(request.url).pathname;
-    const action = /\/monitors\/[^/]+\/([a-z-]+)$/.exec(path);
-    const route = routes[`${request.method} ${action ? `monitor ${action[1]}` : path}`];
-    return route ? route(request) : reply(204);
-  });
 });
 afterEach(() => {
   cleanup();
@@ -142,7 +138,7 @@ describe('monitored pages', () => {
     expect(screen.getByRole('button', { name: /shop1/ })).toBeInTheDocument();
     routes['GET /v1/monitoring/actions'] = () => reply(200, { canManage: true, pages: [{ id: 1 }] });
     await poll();
-    await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Monitored pages could not be loaded.'));
+    await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Monitoring could not be loaded.'));
     routes['GET /v1/monitoring/actions'] = () => reply(200, { canManage: true, pages });
     await poll();
     await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
@@ -150,8 +146,10 @@ describe('monitored pages', () => {
 
   test.each([
     ['both counts', () => reply(202, { queued: 2, skipped: 1 }), null, '2 queued, 1 skipped.'],
-    ['a count missing', () => reply(202, { queued: 2 }), 'Monitoring could not be queued.', null],
-    ['a body that is not JSON', () => reply(202, 'queued!'), 'Monitoring could not be queued.', null],
+    // The service took it: the list reloads, and there are no counts to tell.
+    ['a count missing', () => reply(202, { queued: 2 }), null, null],
+    ['a body that is not JSON', () => reply(202, 'queued!'), null, null],
+    ['no body', () => reply(204), null, null],
     ['a refusal with a message', () => reply(409, { error: 'busy', message: 'Try later.' }), 'Try later.', null],
     ['a refusal without one', () => reply(500, {}), 'Monitoring could not be queued.', null],
   ])('"Check all now" answered with %s', async (_, answer, error, notice) => {
@@ -159,9 +157,11 @@ describe('monitored pages', () => {
     openScreen();
     fireEvent.click(await screen.findByRole('button', { name: 'Check all now' }));
     const loadsBefore = snapshotLoads();
-    if (notice) {
-      expect(await screen.findByText(notice)).toHaveAttribute('role', 'status');
+    if (error === null) {
+      if (notice) expect(await screen.findByText(notice)).toHaveAttribute('role', 'status');
       await waitFor(() => expect(snapshotLoads()).toBe(loadsBefore + 1));
+      if (!notice) expect(screen.queryByText(/queued/)).toBeNull();
+      expect(screen.queryByRole('alert')).toBeNull();
     } else {
       expect(await screen.findByRole('alert')).toHaveTextContent(error!);
       expect(snapshotLoads()).toBe(loadsBefore);

@@ -1,10 +1,11 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { errorText, isAbortError } from '../api/errors';
-import { useOrganizationKey } from '../api/organization-key';
-import { useVisibleInterval } from '../app/use-visible-interval';
 import { HelpLink } from '../help/HelpLink';
+import { useOrganizationKey } from '../loading/organization-key';
+import { useVisibleInterval } from '../loading/use-visible-interval';
 import { SegmentedFilter } from '../widgets/SegmentedFilter';
 import { keepEqualItems } from './keep-identity';
+import { runMonitorAction } from './monitor-action-client';
 import {
   actionNotices,
   countByState,
@@ -24,9 +25,8 @@ import type {
   SlotFigures,
 } from './monitored-page-records';
 import { MonitoredPageRow } from './MonitoredPageRow';
-import { MonitorColumns } from './MonitorRow';
 import { loadMonitoringSnapshot, loadSlotFigures, queueFallback, queueMonitoring } from './monitoring-client';
-import { runMonitorAction } from './page-actions';
+import { MonitorColumns } from './MonitorRow';
 import './monitoring.css';
 
 const pollMs = 5000;
@@ -142,7 +142,7 @@ export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps
     try {
       const result = await queueMonitoring(action, monitorId);
       if (keyRef.current !== key) return;
-      setNotice(`${result.queued} queued, ${result.skipped} skipped.`);
+      setNotice(result && `${result.queued} queued, ${result.skipped} skipped.`);
       reload();
     } catch (failure) {
       if (keyRef.current === key) setError(errorText(failure, queueFallback));

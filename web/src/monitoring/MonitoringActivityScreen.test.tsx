@@ -1,8 +1,8 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { OrganizationKeyContext } from '../api/organization-key';
-import { installService, type Route, png } from '../changes/test-fixtures';
+import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
+import { installService, png, type Route } from '../test-support/fake-service';
 import { AttemptList } from './AttemptList';
 import { attempt, attemptPage, uuid } from './history-fixtures';
 import { MonitoringActivityScreen } from './MonitoringActivityScreen';

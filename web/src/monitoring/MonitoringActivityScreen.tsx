@@ -1,63 +1,50 @@
 import { useEffect, useState } from 'preact/hooks';
-import { errorText, isAbortError } from '../api/errors';
-import { useOrganizationKey } from '../api/organization-key';
 import { track } from '../analytics/track';
+import { useOrganizationKey } from '../loading/organization-key';
+import { useLoad } from '../loading/use-load';
+import { AlertLine } from '../widgets/AlertLine';
 import { AttemptList } from './AttemptList';
 import { AttemptPager } from './AttemptPager';
-import type { AttemptPage } from './check-history-records';
 import { attemptsFallback, listMonitoringAttempts } from './monitoring-history-client';
 import './check-history.css';
 
-interface View {
+interface Filters {
   organizationKey: string;
   offset: number;
   trigger: string;
   status: string;
-  page: AttemptPage | null;
 }
 
 const pageLimit = 25;
 const triggers = ['manual', 'scheduled'];
 const statuses = ['processing', 'completed', 'failed', 'skipped'];
-const fresh = (organizationKey: string): View => ({ organizationKey, offset: 0, trigger: '', status: '', page: null });
+const initial = (organizationKey: string): Filters => ({ organizationKey, offset: 0, trigger: '', status: '' });
 
 export function MonitoringActivityScreen({ onOpenChange }: { onOpenChange: (changeId: string) => void }) {
   const organizationKey = useOrganizationKey();
-  const [stored, setView] = useState<View>(() => fresh(organizationKey));
-  // A page loaded under another organization is never shown; a switch starts over.
-  const view = stored.organizationKey === organizationKey ? stored : fresh(organizationKey);
-  const [error, setError] = useState<string | null>(null);
+  const [stored, setFilters] = useState<Filters>(() => initial(organizationKey));
+  // Another organization starts over at offset 0 with both filters on all.
+  const view = stored.organizationKey === organizationKey ? stored : initial(organizationKey);
+  const update = (change: Partial<Filters>) =>
+    setFilters((previous) => ({ ...(previous.organizationKey === organizationKey ? previous : initial(organizationKey)), ...change }));
 
-  const update = (change: Partial<View>) =>
-    setView((previous) => ({
-      ...(previous.organizationKey === organizationKey ? previous : fresh(organizationKey)),
-      ...change,
-    }));
-
+  // The page on screen stays until the next one arrives.
+  const attempts = useLoad(
+    `${view.trigger}\n${view.status}\n${view.offset}`,
+    (signal) =>
+      listMonitoringAttempts(
+        { trigger: view.trigger || undefined, status: view.status || undefined, limit: pageLimit, offset: view.offset },
+        signal,
+      ),
+    attemptsFallback,
+    { scope: 'activity' },
+  );
+  const page = attempts.state.status === 'ready' ? attempts.state.data : null;
+  const error = attempts.state.status === 'error' ? attempts.state.message : attempts.failure;
   useEffect(() => {
-    const controller = new AbortController();
-    listMonitoringAttempts(
-      { trigger: view.trigger || undefined, status: view.status || undefined, limit: pageLimit, offset: view.offset },
-      controller.signal,
-    ).then(
-      (page) => {
-        if (controller.signal.aborted) return;
-        update({ page });
-        setError(null);
-        track('monitoring_activity_viewed', {
-          eventId: 'monitoring_activity_viewed',
-          action: 'view_activity',
-          outcome: 'viewed',
-        });
-      },
-      (failure) => {
-        if (controller.signal.aborted || isAbortError(failure)) return;
-        setError(errorText(failure, attemptsFallback));
-      },
-    );
-    return () => controller.abort();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [organizationKey, view.trigger, view.status, view.offset]);
+    if (page)
+      track('monitoring_activity_viewed', { eventId: 'monitoring_activity_viewed', action: 'view_activity', outcome: 'viewed' });
+  }, [page]);
 
   const choose = (key: 'trigger' | 'status', allowed: string[], value: string) =>
     update({ [key]: allowed.includes(value) ? value : '', offset: 0 });
@@ -93,19 +80,15 @@ export function MonitoringActivityScreen({ onOpenChange }: { onOpenChange: (chan
           </select>
         </label>
       </div>
-      {error && (
-        <p class="company-error" role="alert">
-          {error}
-        </p>
-      )}
-      {!view.page && !error && <p class="company-state">Loading monitoring activity…</p>}
-      {view.page && (
+      <AlertLine message={error} />
+      {!page && !error && <p class="company-state">Loading monitoring activity…</p>}
+      {page && (
         <div class="panel history-panel">
-          <AttemptList attempts={view.page.attempts} onOpenChange={onOpenChange} />
+          <AttemptList attempts={page.attempts} onOpenChange={onOpenChange} />
           <AttemptPager
-            offset={view.page.offset}
-            limit={view.page.limit}
-            hasMore={view.page.hasMore}
+            offset={page.offset}
+            limit={page.limit}
+            hasMore={page.hasMore}
             onOffset={(offset) => update({ offset })}
           />
         </div>

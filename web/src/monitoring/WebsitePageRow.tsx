@@ -1,13 +1,13 @@
 import { useMemo, useRef, useState } from 'preact/hooks';
 import { errorText } from '../api/errors';
-import { MonitorActionDialog } from './MonitorActionDialog';
-import { MonitorDetail, MonitorRow } from './MonitorRow';
-import { checkButtonLabel, monitorMenuItems, pageState, pageTitle, timeCell, websitePageBadge } from './monitor-rules';
-import type { MonitorAction } from './monitored-page-records';
-import type { OverflowMenuItem } from './OverflowMenu';
-import { runMonitorAction } from './page-actions';
-import { PageHistory } from './PageHistory';
 import { GeographicPanel } from '../geographic/GeographicPanel';
+import { runMonitorAction } from './monitor-action-client';
+import { checkButtonLabel, monitorMenuItems, pageState, pageTitle, timeCell, websitePageBadge } from './monitor-rules';
+import { MonitorActionDialog } from './MonitorActionDialog';
+import type { MonitorAction } from './monitored-page-records';
+import { MonitorDetail, MonitorRow } from './MonitorRow';
+import type { OverflowMenuItem } from './OverflowMenu';
+import { PageHistory } from './PageHistory';
 import type { DiscoveredPage } from './website-records';
 import { lastRetainedChange } from './website-rules';
 

@@ -1,15 +1,14 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { resetClientState } from '../api/client';
-import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
-import { setApiBase } from '../api/session';
+import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
+import { installService } from '../test-support/fake-service';
+import { uuid } from '../test-support/uuid';
 import { WebsitePanel } from './WebsitePanel';
 
 // Whole flows with many rows: room for a busy machine.
 vi.setConfig({ testTimeout: 30_000 });
 
-const uuid = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 const companyId = uuid(500);
 const host = 'a.example';
 const base = `/v1/companies/${companyId}/domains/${host}`;
@@ -47,10 +46,15 @@ const discoveryReply = () =>
   });
 
 beforeEach(() => {
-  resetClientState();
-  sessionStorage.clear();
+  requests = installService([
+    async (request) => {
+      const path = new URL(request.url).pathname;
+      const action = /\/monitors\/[^/]+\/([a-z-]+)$/.exec(path);
+      const route = routes[`${request.method} ${action ? `monitor ${action[1]}` : path}`];
+      return route ? route(request) : reply(404, { error: 'nf', message: 'No such endpoint.' });
+    },
+  ]).requests;
   localStorage.clear();
-  requests = [];
   pages = [monitoredPage(1), monitoredPage(2, { state: 'paused' }), ...Array.from({ length: 41 }, (_, i) => available(i + 1))];
   routes = {
     [`GET ${base}/discovery`]: discoveryReply,
@@ -60,15 +64,6 @@ beforeEach(() => {
     [`POST ${base}/baseline`]: () => reply(202, { queued: 1, skipped: 0 }),
     [`GET ${base}/changes`]: () => reply(200, { changes: [], limit: 5 }),
   };
-  setApiBase('https://api.example.test');
-  setTokenGetter(async () => 'token');
-  setNativeSender(async (request) => {
-    requests.push(request);
-    const path = new URL(request.url).pathname;
-    const action = /\/monitors\/[^/]+\/([a-z-]+)$/.exec(path);
-    const route = routes[`${request.method} ${action ? `monitor ${action[1]}` : path}`];
-    return route ? route(request) : reply(404, { error: 'nf', message: 'No such endpoint.' });
-  });
 });
 afterEach(cleanup);
 

@@ -1,7 +1,8 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { cacheKey, discoveryCache } from '../api/caches';
-import { errorText, isAbortError } from '../api/errors';
-import type { LoadState } from '../api/load-state';
+import { errorText } from '../api/errors';
+import { sectionPath } from '../links/paths';
+import { useLoad } from '../loading/use-load';
 import { readPageSize } from '../widgets/page-size';
 import { SegmentedFilter } from '../widgets/SegmentedFilter';
 import { DiscoveredPagesList } from './DiscoveredPagesList';
@@ -10,7 +11,6 @@ import type { PageState } from './monitored-page-records';
 import { MonitorColumns } from './MonitorRow';
 import { discoverPages, getDiscovery, monitorSelectedPages, requestBaseline, requestCheck } from './website-client';
 import type { Discovery } from './website-records';
-import { WebsitePageRow } from './WebsitePageRow';
 import {
   availablePages,
   clampPage,
@@ -23,6 +23,7 @@ import {
   writeExpanded,
   type PageSelection,
 } from './website-rules';
+import { WebsitePageRow } from './WebsitePageRow';
 import { WebsiteSection } from './WebsiteSection';
 import './monitoring.css';
 
@@ -40,28 +41,33 @@ export function WebsitePanel(props: WebsitePanelProps) {
   return <WebsitePanelView key={cacheKey(props.companyId, props.host)} {...props} />;
 }
 
-function cachedState(key: string): LoadState<Discovery | null> {
-  return discoveryCache.has(key) ? { status: 'ready', data: discoveryCache.get(key) as Discovery | null } : { status: 'loading' };
-}
+// The one action a panel runs at a time, with the page address it is about.
+type Running = { action: 'discover' | 'monitor' } | { action: 'baseline' | 'check'; address: string };
 
 function WebsitePanelView({ companyId, host, companyName = '', canManage, companyArchived, onOpenChange }: WebsitePanelProps) {
   const key = cacheKey(companyId, host);
   const listId = discoveredListId(companyId, host);
-  const [discovery, setDiscovery] = useState<LoadState<Discovery | null>>(() => cachedState(key));
+  // A cached discovery shows at once; a failed refresh of it goes to the error line.
+  const discovery = useLoad<Discovery | null>(
+    key,
+    async (signal) => {
+      const found = await getDiscovery(companyId, host, signal);
+      discoveryCache.set(key, found);
+      return found;
+    },
+    'Discovered pages could not be loaded.',
+    { cached: () => (discoveryCache.has(key) ? (discoveryCache.get(key) as Discovery | null) : undefined) },
+  );
   const [selection, setSelection] = useState<PageSelection>(emptySelection);
-  const [error, setError] = useState<string | null>(null);
+  const [actionError, setError] = useState<string | null>(null);
   const [notice, setNotice] = useState<string | null>(null);
   const [expanded, setExpanded] = useState(() => readExpanded(companyId, host));
   const [pageSize, setPageSize] = useState(() => readPageSize(listId));
   const [selectionOpen, setSelectionOpen] = useState(false);
   const [filter, setFilter] = useState<PageState>('active');
   const [search, setSearch] = useState('');
-  const [discovering, setDiscovering] = useState(false);
-  const [sendingSelection, setSendingSelection] = useState(false);
-  const [capturing, setCapturing] = useState<string | null>(null);
-  const [checking, setChecking] = useState<string | null>(null);
+  const [running, setRunning] = useState<Running | null>(null);
   const [historyKey, setHistoryKey] = useState(0);
-  const [loadCount, setLoadCount] = useState(0);
   const alive = useRef(true);
   useEffect(
     () => () => {
@@ -72,37 +78,15 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
 
   const show = (found: Discovery | null) => {
     discoveryCache.set(key, found);
-    if (alive.current) setDiscovery({ status: 'ready', data: found });
+    if (alive.current) discovery.setData(found);
   };
-
-  useEffect(() => {
-    const controller = new AbortController();
-    if (!discoveryCache.has(key)) {
-      setDiscovery({ status: 'loading' });
-      setSelection(emptySelection);
-      setError(null);
-    }
-    getDiscovery(companyId, host, controller.signal).then(
-      (found) => {
-        if (!controller.signal.aborted) show(found);
-      },
-      (failure) => {
-        if (controller.signal.aborted || isAbortError(failure)) return;
-        const message = errorText(failure, 'Discovered pages could not be loaded.');
-        if (discoveryCache.has(key)) setError(message);
-        else setDiscovery({ status: 'error', message });
-      },
-    );
-    return () => controller.abort();
-    // A new website remounts the panel; only "Try again" loads again here.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [loadCount]);
-
   // The reloads after an action run unaborted and never join a load that started before it.
   const reload = async () => show(await getDiscovery(companyId, host, undefined, true));
 
-  const busy = discovering || sendingSelection || capturing !== null || checking !== null;
-  const pages = discovery.status === 'ready' ? (discovery.data?.pages ?? []) : [];
+  const error = actionError ?? discovery.failure;
+  const busy = running !== null;
+  const addressOf = (action: 'baseline' | 'check') => (running?.action === action ? running.address : null);
+  const pages = discovery.state.status === 'ready' ? (discovery.state.data?.pages ?? []) : [];
   const monitored = useMemo(() => pages.filter((page) => page.monitored), [pages]);
   const available = useMemo(() => availablePages(pages), [pages]);
   const chosen = effectiveSelection(selection.selected, available);
@@ -113,21 +97,21 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
       matchesSearch(search, [page.url, pageTitle(page.url, page.classification), companyName]),
   );
 
-  async function run(mark: (on: boolean) => void, work: () => Promise<void>, fallback: string) {
-    mark(true);
+  async function run(action: Running, work: () => Promise<void>, fallback: string) {
+    setRunning(action);
     setError(null);
     try {
       await work();
     } catch (failure) {
       if (alive.current) setError(errorText(failure, fallback));
     } finally {
-      if (alive.current) mark(false);
+      if (alive.current) setRunning(null);
     }
   }
 
   const discover = () =>
     run(
-      setDiscovering,
+      { action: 'discover' },
       async () => {
         show(await discoverPages(companyId, host));
         if (alive.current) setSelection(emptySelection);
@@ -138,7 +122,7 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
   const monitorSelection = () => {
     if (chosen.length === 0) return;
     void run(
-      setSendingSelection,
+      { action: 'monitor' },
       async () => {
         await monitorSelectedPages(companyId, host, chosen);
         await reload();
@@ -150,7 +134,7 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
 
   const check = (address: string) =>
     run(
-      (on) => setChecking(on ? address : null),
+      { action: 'check', address },
       async () => {
         const result = await requestCheck(companyId, host, address);
         if (result && alive.current)
@@ -163,7 +147,7 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
 
   const baseline = (address: string) =>
     run(
-      (on) => setCapturing(on ? address : null),
+      { action: 'baseline', address },
       async () => {
         const result = await requestBaseline(companyId, host, address);
         if (result && alive.current)
@@ -191,16 +175,16 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
     setSelection((current) => ({ ...current, page: clampPage(current.page, pageCount(available.length, size)) }));
   }
 
-  const ready = discovery.status === 'ready';
+  const ready = discovery.state.status === 'ready';
   const summary = !ready ? undefined : monitored.length > 0 ? stateCountsText(counts) : '0 monitored';
 
   const body = (
     <>
-      {discovery.status === 'loading' && <p class="monitor-empty">Loading discovered pages…</p>}
-      {discovery.status === 'error' && (
+      {discovery.state.status === 'loading' && <p class="monitor-empty">Loading discovered pages…</p>}
+      {discovery.state.status === 'error' && (
         <div class="website-error">
-          <p class="monitor-line is-error">{discovery.message}</p>
-          <button type="button" class="quiet-button" onClick={() => setLoadCount((count) => count + 1)}>
+          <p class="monitor-line is-error">{discovery.state.message}</p>
+          <button type="button" class="quiet-button" onClick={discovery.retry}>
             Try again
           </button>
         </div>
@@ -232,8 +216,8 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
                   page={page}
                   companyName={companyName}
                   busy={busy}
-                  capturing={capturing}
-                  checking={checking}
+                  capturing={addressOf('baseline')}
+                  checking={addressOf('check')}
                   companyId={companyId}
                   host={host}
                   historyKey={historyKey}
@@ -264,7 +248,7 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
             pageSize={pageSize}
             listId={listId}
             busy={busy}
-            saving={sendingSelection}
+            saving={running?.action === 'monitor'}
             onSelectAll={() => setSelection((current) => ({ ...current, selected: available.map((page) => page.url) }))}
             onDeselectAll={() => setSelection((current) => ({ ...current, selected: [] }))}
             onToggle={(address, ticked) =>
@@ -279,7 +263,7 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
         ))}
       {notice && (
         <p class="monitor-line is-notice" role="status">
-          {notice} <a href="/pages">View monitoring progress</a>
+          {notice} <a href={sectionPath('pages')}>View monitoring progress</a>
         </p>
       )}
       {error && (
@@ -294,7 +278,7 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
     <WebsiteSection
       host={host}
       expanded={expanded}
-      discovering={discovering}
+      discovering={running?.action === 'discover'}
       busy={busy}
       monitoredCount={ready ? monitored.length : undefined}
       summary={summary}

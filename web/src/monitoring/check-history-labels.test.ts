@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { durationText, isWebAddress, localRegionName, outcomeLabel, statusLabel } from './check-history-labels';
+import { durationText, localRegionName, outcomeLabel, statusLabel } from './check-history-labels';
 
 describe('durationText', () => {
   test.each([
@@ -20,6 +20,8 @@ describe('labels', () => {
     ['queued', 'Queued'],
     ['skipped', 'Skipped'],
     ['archived', 'archived'],
+    ['constructor', 'constructor'],
+    ['__proto__', '__proto__'],
   ])('status %s reads %s', (status, label) => expect(statusLabel(status)).toBe(label));
 
   test.each([
@@ -28,28 +30,13 @@ describe('labels', () => {
     ['baseline', 'Baseline captured'],
     ['discarded', 'A newer capture was retained'],
     [null, null],
+    ['constructor', null],
+    ['toString', null],
   ])('outcome %s reads %s', (outcome, label) => expect(outcomeLabel(outcome)).toBe(label));
 
   test('a region the platform cannot name is shown as its code', () => {
     expect(localRegionName('DE')).toBe('Germany');
     expect(localRegionName('QQ')).toBe('QQ');
     expect(localRegionName('not a code')).toBe('not a code');
-  });
-});
-
-describe('outside links', () => {
-  test.each([
-    ['https://northwind.example/pricing', true],
-    ['http://northwind.example/', true],
-    ['HTTPS://NORTHWIND.EXAMPLE/', true],
-    ['javascript:alert(1)', false],
-    [' javascript:alert(1)', false],
-    ['JaVaScRiPt:alert(1)', false],
-    ['file:///etc/passwd', false],
-    ['data:text/html,<b>x</b>', false],
-    ['northwind.example/pricing', false],
-    ['', false],
-  ])('%j becomes a link: %s', (address, link) => {
-    expect(isWebAddress(address)).toBe(link);
   });
 });

@@ -1,3 +1,4 @@
+import { ownLabel } from '../format/own-label';
 import type { MonitoringCapture } from './check-history-records';
 
 const statusLabels: Record<string, string> = {
@@ -14,10 +15,10 @@ const outcomeLabels: Record<string, string> = {
   discarded: 'A newer capture was retained',
 };
 
-export const statusLabel = (status: string): string => statusLabels[status] ?? status;
+export const statusLabel = (status: string): string => ownLabel(statusLabels, status) ?? status;
 export const triggerLabel = (trigger: string): string => (trigger === 'manual' ? 'Manual' : 'Scheduled');
 export const actionLabel = (action: string): string => (action === 'baseline' ? 'Baseline' : 'Check');
-export const outcomeLabel = (outcome: string | null): string | null => (outcome === null ? null : (outcomeLabels[outcome] ?? null));
+export const outcomeLabel = (outcome: string | null): string | null => (outcome === null ? null : (ownLabel(outcomeLabels, outcome) ?? null));
 
 export function durationText(milliseconds: number | null, status: string): string {
   if (status === 'processing' || milliseconds === null) return 'In progress';
@@ -31,16 +32,6 @@ export function localRegionName(code: string): string {
     return new Intl.DisplayNames(undefined, { type: 'region', fallback: 'none' }).of(code) || code;
   } catch {
     return code;
-  }
-}
-
-// Only web addresses become outside links; anything else a service sends is shown as text.
-export function isWebAddress(address: string): boolean {
-  try {
-    const protocol = new URL(address).protocol;
-    return protocol === 'http:' || protocol === 'https:';
-  } catch {
-    return false;
   }
 }
 

@@ -1,4 +1,5 @@
 import * as v from 'valibot';
+import { uuidText } from '../api/uuid';
 
 const nullableText = v.nullable(v.string());
 const outcome = v.nullable(v.picklist(['unchanged', 'retained', 'baseline', 'discarded']));
@@ -29,7 +30,8 @@ export const attemptPageSchema = v.object({
 });
 
 export const monitoringCaptureSchema = v.object({
-  id: v.string(),
+  // A geographic capture's id names its evidence files.
+  id: uuidText,
   kind: v.picklist(['standard', 'geographic']),
   occurredAt: v.string(),
   status: v.picklist(['queued', 'processing', 'completed', 'failed', 'skipped']),

@@ -1,7 +1,8 @@
+// Records for this area's tests.
+import { uuid } from '../test-support/uuid';
 import type { MonitoringAttempt, MonitoringCapture } from './check-history-records';
 
-// Records for this area's tests.
-export const uuid = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
+export { uuid };
 
 export function attempt(n: number, overrides: Record<string, unknown> = {}): MonitoringAttempt {
   return {

@@ -109,6 +109,9 @@ describe('texts', () => {
     expect(timeCell(null, 'Not yet')).toEqual({ text: 'Not yet' });
     expect(timeCell(undefined, 'None yet')).toEqual({ text: 'None yet' });
     expect(timeCell('yesterday-ish', 'Not yet')).toEqual({ text: 'Unavailable' });
+    // An empty text is a time the service sent that is no time, not a missing one.
+    expect(timeCell('', 'Not yet')).toEqual({ text: 'Unavailable' });
+    expect(timeCell(' ', 'None yet')).toEqual({ text: 'Unavailable' });
     const cell = timeCell('2026-03-04T09:05:00Z', 'Not yet');
     expect(cell.dateTime).toBe('2026-03-04T09:05:00.000Z');
     expect(cell.text).toMatch(/Mar/);

@@ -1,3 +1,4 @@
+import { ownLabel } from '../format/own-label';
 import { pageKindLabels, type MonitorAction, type PageState } from './monitored-page-records';
 
 // Display rules shared by the monitored pages screen and the website panels.
@@ -9,7 +10,8 @@ export function pageState(page: { state?: string | null; active?: boolean }): Pa
 }
 
 export function pageTitle(url: string, kind?: string | null): string {
-  if (kind && kind !== 'other' && Object.hasOwn(pageKindLabels, kind)) return pageKindLabels[kind]!;
+  const label = kind && kind !== 'other' ? ownLabel(pageKindLabels, kind) : undefined;
+  if (label) return label;
   let path: string;
   try {
     path = new URL(url).pathname.replace(/\/+$/, '');
@@ -84,9 +86,9 @@ export interface TimeCell {
 let timeFormat: Intl.DateTimeFormat | null = null;
 
 export function timeCell(time: string | null | undefined, emptyLabel: string): TimeCell {
-  if (time === null || time === undefined || time === '') return { text: emptyLabel };
+  if (time === null || time === undefined) return { text: emptyLabel };
   const date = new Date(time);
-  if (Number.isNaN(date.getTime())) return { text: 'Unavailable' };
+  if (time.trim() === '' || Number.isNaN(date.getTime())) return { text: 'Unavailable' };
   timeFormat ??= new Intl.DateTimeFormat(undefined, { month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit' });
   return { text: timeFormat.format(date), dateTime: date.toISOString() };
 }

@@ -1,7 +1,8 @@
 import * as v from 'valibot';
-import type { MonitorAction } from '../companies/company-records';
 
-export type { MonitorAction };
+export type MonitorAction = 'pause' | 'resume' | 'archive' | 'restore' | 'correct-url' | 'replace';
+export type LifecycleAction = Extract<MonitorAction, 'pause' | 'resume' | 'archive' | 'restore'>;
+export type RetargetAction = Extract<MonitorAction, 'correct-url' | 'replace'>;
 
 const optionalText = v.optional(v.nullable(v.string()));
 

@@ -1,5 +1,6 @@
 import * as v from 'valibot';
-import { apiFetch, requestJson } from '../api/client';
+import { jsonRequest } from '../api/client';
+import { fetchReply, orNull } from '../api/read-reply';
 import {
   monitoringSnapshotSchema,
   queueResultSchema,
@@ -10,36 +11,42 @@ import {
 } from './monitored-page-records';
 
 const actionsPath = '/v1/monitoring/actions';
-export const snapshotFallback = 'Monitored pages could not be loaded.';
 export const queueFallback = 'Monitoring could not be queued.';
 
-// A reply that is not the record we expect reads as the request's own failure sentence.
-function parsed<S extends v.GenericSchema>(schema: S, body: unknown, fallback: string): v.InferOutput<S> {
-  const result = v.safeParse(schema, body);
-  if (!result.success) throw new Error(fallback);
-  return result.output;
+export function loadMonitoringSnapshot(signal?: AbortSignal, fresh = false): Promise<MonitoringSnapshot> {
+  return fetchReply(actionsPath, { signal, fresh }, {
+    schema: monitoringSnapshotSchema,
+    fallback: 'Monitored pages could not be loaded.',
+    serviceMessage: 'error-record',
+    // What the screen says for a reply it cannot read.
+    unreadable: 'Monitoring could not be loaded.',
+  });
 }
 
-export async function loadMonitoringSnapshot(signal?: AbortSignal, fresh = false): Promise<MonitoringSnapshot> {
-  const body = await requestJson(actionsPath, { signal, fresh }, snapshotFallback);
-  return parsed(monitoringSnapshotSchema, body, snapshotFallback);
-}
+// Any 2xx reply means the service took the request; its counts are null when it sent none.
+const queueReply = orNull(queueResultSchema);
 
-export async function queueMonitoring(action: QueueAction, monitorId?: string): Promise<QueueResult> {
+export function queueMonitoring(action: QueueAction, monitorId?: string): Promise<QueueResult | null> {
   const request = monitorId === undefined ? { action } : { action, monitorId };
-  const options = { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(request) };
-  return parsed(queueResultSchema, await requestJson(actionsPath, options, queueFallback), queueFallback);
+  return fetchReply(actionsPath, jsonRequest('POST', request), {
+    schema: queueReply,
+    fallback: queueFallback,
+    serviceMessage: 'error-record',
+  });
 }
 
 // Only the two page figures of the usage record are read; anything else about it is not ours.
+const slotFigures = orNull(
+  v.pipe(
+    v.object({ pages: v.object({ used: v.number(), allowance: v.number() }) }),
+    v.transform(({ pages }) => ({ used: pages.used, allowance: pages.allowance })),
+  ),
+);
+
+// The page figures, or null when the service has none to give (a refusal, another record).
 export async function loadSlotFigures(signal?: AbortSignal): Promise<SlotFigures> {
   try {
-    const response = await apiFetch('/v1/usage', { signal });
-    if (!response.ok) return null;
-    const pages = (response.json() as { pages?: { used?: unknown; allowance?: unknown } } | null)?.pages;
-    const used = pages?.used;
-    const allowance = pages?.allowance;
-    return typeof used === 'number' && typeof allowance === 'number' ? { used, allowance } : null;
+    return await fetchReply('/v1/usage', { signal }, { schema: slotFigures, fallback: '', serviceMessage: 'none' });
   } catch (failure) {
     if (signal?.aborted) throw failure;
     return null;

@@ -1,6 +1,5 @@
 import * as v from 'valibot';
-import { apiFetch } from '../api/client';
-import { ApiError } from '../api/errors';
+import { fetchReply } from '../api/read-reply';
 import { attemptPageSchema, capturePageSchema, type AttemptPage, type CapturePage } from './check-history-records';
 
 export const attemptsFallback = 'Monitoring history could not be loaded.';
@@ -15,21 +14,8 @@ function query(entries: [string, string | number | undefined][]): string {
 
 // A failure carries the service's message when it sent a text one; a body that is not JSON or
 // not the expected record fails with the fallback, never with the parser's own words.
-async function loadPage<T>(path: string, schema: v.GenericSchema<unknown, T>, fallback: string, signal?: AbortSignal): Promise<T> {
-  const response = await apiFetch(path, { signal });
-  let body: unknown;
-  try {
-    body = response.json();
-  } catch {
-    throw new ApiError(fallback, response.status);
-  }
-  if (!response.ok) {
-    const message = (body as { message?: unknown } | null)?.message;
-    throw new ApiError(typeof message === 'string' && message !== '' ? message : fallback, response.status);
-  }
-  const parsed = v.safeParse(schema, body);
-  if (!parsed.success) throw new ApiError(fallback, response.status);
-  return parsed.output;
+function loadPage<T>(path: string, schema: v.GenericSchema<unknown, T>, fallback: string, signal?: AbortSignal): Promise<T> {
+  return fetchReply(path, { signal }, { schema, fallback, serviceMessage: 'message', unreadable: fallback });
 }
 
 export interface AttemptQuery {

@@ -1,3 +1,4 @@
+import { ownLabel } from '../format/own-label';
 import type { DiscoveredPage } from './website-records';
 
 // Rules of a website panel: the discovered-pages selection and pager, the remembered expanded
@@ -99,4 +100,4 @@ export function writeExpanded(companyId: string, host: string, expanded: boolean
 export const discoveredListId = (companyId: string, host: string) => `discovered-pages:${companyId}:${host}`;
 
 export const kindLabel = (kind: string, labels: Record<string, string>) =>
-  kind !== 'other' && Object.hasOwn(labels, kind) ? labels[kind]! : 'Other';
+  (kind !== 'other' && ownLabel(labels, kind)) || 'Other';

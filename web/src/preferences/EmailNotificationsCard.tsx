@@ -1,6 +1,5 @@
-import { useEffect, useState } from 'preact/hooks';
-import { errorText, isAbortError } from '../api/errors';
-import { NotificationChoices } from './NotificationChoices';
+import { useState } from 'preact/hooks';
+import { useLoad } from '../loading/use-load';
 import {
   emailLoadFallback,
   loadEmailPreferences,
@@ -8,39 +7,28 @@ import {
   saveEmailPreferences,
   type NotificationPreferences,
 } from './notification-preferences';
+import { NotificationChoices } from './NotificationChoices';
 
 export function EmailNotificationsCard() {
-  const [choice, setChoice] = useState<NotificationPreferences>(noPreferences);
-  const [status, setStatus] = useState('Loading notification preferences.');
-  const [ready, setReady] = useState(false);
+  const preferences = useLoad('email-preferences', loadEmailPreferences, emailLoadFallback);
+  const [saved, setSaved] = useState('');
   const [saving, setSaving] = useState(false);
+  const ready = preferences.state.status === 'ready';
+  const choice = preferences.state.status === 'ready' ? preferences.state.data : noPreferences;
+  let status = saved;
+  if (preferences.state.status === 'loading') status = 'Loading notification preferences.';
+  else if (preferences.state.status === 'error') status = preferences.state.message;
 
-  useEffect(() => {
-    const controller = new AbortController();
-    loadEmailPreferences(controller.signal).then(
-      (loaded) => {
-        if (controller.signal.aborted) return;
-        setChoice(loaded);
-        setStatus('');
-        setReady(true);
-      },
-      (failure) => {
-        if (controller.signal.aborted || isAbortError(failure)) return;
-        setStatus(errorText(failure, emailLoadFallback));
-      },
-    );
-    return () => controller.abort();
-  }, []);
-
+  // Shown at once, and put back when the service did not take it.
   async function change(next: NotificationPreferences) {
     const previous = choice;
-    setChoice(next);
+    preferences.setData(next);
     setSaving(true);
-    const saved = await saveEmailPreferences(next).catch(() => false);
-    if (saved) setStatus('Email preferences saved. In-app notifications stay on.');
+    const taken = await saveEmailPreferences(next).catch(() => false);
+    if (taken) setSaved('Email preferences saved. In-app notifications stay on.');
     else {
-      setChoice(previous);
-      setStatus('Notification preferences could not be saved.');
+      preferences.setData(previous);
+      setSaved('Notification preferences could not be saved.');
     }
     setSaving(false);
   }

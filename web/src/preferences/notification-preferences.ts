@@ -1,7 +1,8 @@
 import * as v from 'valibot';
-import { apiFetch } from '../api/client';
+import { jsonRequest } from '../api/client';
 import type { NotificationPermission } from '../api/commands';
 import { isAbortError } from '../api/errors';
+import { fetchReply } from '../api/read-reply';
 
 export interface NotificationPreferences {
   changes: boolean;
@@ -23,29 +24,21 @@ export const emailLoadFallback = 'Notification preferences could not be loaded.'
 
 const preferencesPath = '/v1/notification-preferences';
 
-export async function loadEmailPreferences(signal: AbortSignal): Promise<NotificationPreferences> {
-  const response = await apiFetch(preferencesPath, { signal });
-  if (!response.ok) throw new Error(emailLoadFallback);
-  let body: unknown = null;
-  try {
-    body = response.json();
-  } catch {
-    // counted as no body: refused below
-  }
-  const parsed = v.safeParse(preferencesRecord, body);
-  if (!parsed.success) throw new Error(emailLoadFallback);
-  return parsed.output;
+export function loadEmailPreferences(signal: AbortSignal): Promise<NotificationPreferences> {
+  return fetchReply(preferencesPath, { signal }, {
+    schema: preferencesRecord,
+    fallback: emailLoadFallback,
+    serviceMessage: 'none',
+    unreadable: emailLoadFallback,
+  });
 }
 
 // True when the service took the choice; every failure (other than an abort) is false.
 export async function saveEmailPreferences(choice: NotificationPreferences): Promise<boolean> {
   try {
-    const response = await apiFetch(preferencesPath, {
-      method: 'PUT',
-      headers: { 'content-type': 'application/json' },
-      body: JSON.stringify({ changes: choice.changes, intelligence: choice.intelligence }),
-    });
-    return response.ok;
+    const options = jsonRequest('PUT', { changes: choice.changes, intelligence: choice.intelligence });
+    await fetchReply(preferencesPath, options, { fallback: '', serviceMessage: 'none' });
+    return true;
   } catch (failure) {
     if (isAbortError(failure)) throw failure;
     return false;

@@ -1,9 +1,8 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { resetClientState } from '../api/client';
-import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
-import { setApiBase } from '../api/session';
+import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { installFakeBridge, reply } from '../test-support/fake-native';
+import { installService } from '../test-support/fake-service';
 import { EmailNotificationsCard } from './EmailNotificationsCard';
 import { MacNotificationsCard } from './MacNotificationsCard';
 import { desktopStatus } from './notification-preferences';
@@ -17,15 +16,8 @@ let requests: ApiRequest[];
 let answer: (request: ApiRequest) => NativeApiResponse | Promise<NativeApiResponse>;
 
 beforeEach(() => {
-  resetClientState();
-  requests = [];
-  setApiBase('https://api.example.test');
-  setTokenGetter(async () => 'token');
+  requests = installService([(request) => answer(request)]).requests;
   answer = () => reply(200, { changes: false, intelligence: false });
-  setNativeSender(async (request) => {
-    requests.push(request);
-    return answer(request);
-  });
 });
 afterEach(cleanup);
 

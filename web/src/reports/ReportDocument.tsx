@@ -1,6 +1,6 @@
 import type { ComponentChildren } from 'preact';
 import { reportEvidenceDownload } from '../analytics/evidence-download';
-import { downloadApiFile } from '../api/client';
+import { downloadApiFile } from '../api/download-file';
 import { errorText } from '../api/errors';
 import { facetSummary } from '../changes/change-text';
 import { categoryLabel, confidenceLabel, importanceLabel, importanceRank } from '../changes/intelligence-labels';

@@ -2,10 +2,10 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testi
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { resetClientState } from '../api/client';
 import { setHostHooks } from '../api/host-hooks';
-import { OrganizationKeyContext } from '../api/organization-key';
-import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
-import { setApiBase } from '../api/session';
+import type { ApiRequest, NativeApiResponse } from '../api/send-request';
+import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
+import { installService } from '../test-support/fake-service';
 import { reportRecord, runRecord, scheduleRecord, uuid } from './report-fixtures';
 import { ReportsScreen } from './ReportsScreen';
 
@@ -26,18 +26,15 @@ const defaults = (request: ApiRequest, url: URL): NativeApiResponse => {
 };
 
 beforeEach(() => {
-  resetClientState();
-  requests = [];
+  requests = installService([
+    async (request) => {
+      const url = new URL(request.url);
+      return (await answer(request, url)) ?? defaults(request, url);
+    },
+  ]).requests;
   saved = [];
   answer = () => undefined;
-  setApiBase('https://api.example.test');
-  setTokenGetter(async () => 'token');
   setHostHooks({ openExternal: async () => undefined, saveDownload: async (name) => void saved.push(name) });
-  setNativeSender(async (request) => {
-    requests.push(request);
-    const url = new URL(request.url);
-    return (await answer(request, url)) ?? defaults(request, url);
-  });
 });
 afterEach(() => {
   cleanup();
@@ -233,6 +230,26 @@ describe('scheduled reports', () => {
     rerender(`?run=${uuid(5)}`, 'org-2');
     await waitFor(() => expect(requests.filter((r) => r.url.endsWith('/v1/report-runs')).length).toBeGreaterThan(1));
     expect(puts()).toHaveLength(1);
+  });
+
+  test('a run opened by a link comes back into sight when the report above it arrives later', async () => {
+    const scrolled: string[] = [];
+    const scrollIntoView = vi.fn(function (this: HTMLElement) {
+      scrolled.push(this.className);
+    });
+    Element.prototype.scrollIntoView = scrollIntoView;
+    let releaseReport: () => void = () => undefined;
+    answer = (_request, url) => {
+      if (url.pathname === `/v1/report-runs/${uuid(5)}`) return reply(200, runRecord(5, { document: reportRecord({ periodLabel: 'Run five' }) }));
+      if (url.pathname === '/v1/reports') return new Promise((resolve) => (releaseReport = () => resolve(reply(200, reportRecord()))));
+      return undefined;
+    };
+    renderScreen(`?run=${uuid(5)}`);
+    await screen.findByText('Run five', { exact: false });
+    expect(scrolled).toEqual(['run-viewer']);
+    act(() => releaseReport());
+    await waitFor(() => expect(scrolled).toEqual(['run-viewer', 'run-viewer']));
+    delete (Element.prototype as { scrollIntoView?: unknown }).scrollIntoView;
   });
 
   test('an unknown run of a link shows the service message', async () => {

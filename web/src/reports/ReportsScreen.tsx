@@ -1,11 +1,12 @@
-import { useEffect, useState } from 'preact/hooks';
-import { errorText, isAbortError } from '../api/errors';
-import { useOrganizationKey } from '../api/organization-key';
+import { useState } from 'preact/hooks';
+import { errorText } from '../api/errors';
 import { listActiveCompanies } from '../companies/company-client';
+import { useOrganizationKey } from '../loading/organization-key';
+import { useLoad } from '../loading/use-load';
+import { AlertLine } from '../widgets/AlertLine';
 import { printPage } from './print-page';
 import { exportReport, loadReport, queryReady, reportFallback, reportPath, type ReportPreset } from './report-client';
 import { localDateDaysAgo } from './report-format';
-import type { CompanyRef, Report } from './report-records';
 import { ReportDocument } from './ReportDocument';
 import { ReportToolbar } from './ReportToolbar';
 import { SchedulesPanel } from './SchedulesPanel';
@@ -18,7 +19,7 @@ export interface ReportsScreenProps {
   onSearchChange?: (search: string) => void;
 }
 
-// Values that belong to one organization carry its key; they show only while it is current.
+// A value that belongs to one organization carries its key; it shows only while it is current.
 interface Keyed<T> {
   key: string;
   value: T;
@@ -30,47 +31,22 @@ export function ReportsScreen({ search, onOpenChange, onSearchChange }: ReportsS
   const [from, setFrom] = useState(() => localDateDaysAgo(6));
   const [to, setTo] = useState(() => localDateDaysAgo(0));
   const [filter, setFilter] = useState<Keyed<string>>({ key: organizationKey, value: '' });
-  const [companies, setCompanies] = useState<Keyed<CompanyRef[]>>({ key: organizationKey, value: [] });
-  const [report, setReport] = useState<Keyed<Report> | null>(null);
-  const [loadError, setLoadError] = useState<string | null>(null);
   const [exportError, setExportError] = useState<string | null>(null);
 
   // A switch of organization goes back to all companies and drops the report shown.
   const companyId = filter.key === organizationKey ? filter.value : '';
-  const shown = report?.key === organizationKey ? report.value : null;
-  const companyList = companies.key === organizationKey ? companies.value : [];
   const query = { preset, from, to, companyId };
   const ready = queryReady(query);
   const path = ready ? reportPath(query) : null;
 
-  useEffect(() => {
-    const controller = new AbortController();
-    listActiveCompanies(controller.signal).then(
-      (list) => {
-        if (!controller.signal.aborted) setCompanies({ key: organizationKey, value: list });
-      },
-      () => undefined,
-    );
-    return () => controller.abort();
-  }, [organizationKey]);
-
-  useEffect(() => {
-    if (path === null) return;
-    const controller = new AbortController();
-    setLoadError(null);
-    loadReport(path, controller.signal).then(
-      (loaded) => {
-        if (controller.signal.aborted) return;
-        setReport({ key: organizationKey, value: loaded });
-        setLoadError(null);
-      },
-      (failure: unknown) => {
-        if (controller.signal.aborted || isAbortError(failure)) return;
-        setLoadError(errorText(failure, reportFallback));
-      },
-    );
-    return () => controller.abort();
-  }, [path, organizationKey]);
+  // A failed company list leaves the choice empty without a word.
+  const companies = useLoad('companies', listActiveCompanies, '');
+  const companyList = companies.state.status === 'ready' ? companies.state.data : [];
+  // The report shown stays while the next one loads and when it fails; nothing is asked for a
+  // query that is not ready.
+  const report = useLoad(path, (signal) => loadReport(path!, signal), reportFallback, { scope: 'report' });
+  const shown = report.state.status === 'ready' ? report.state.data : null;
+  const loadError = report.state.status === 'error' ? report.state.message : report.failure;
 
   const onExport = () => {
     if (path === null) return;
@@ -101,19 +77,17 @@ export function ReportsScreen({ search, onOpenChange, onSearchChange }: ReportsS
           The start date is after the end date.
         </p>
       )}
-      {loadError !== null && (
-        <p class="company-error" role="alert">
-          {loadError}
-        </p>
-      )}
-      {exportError !== null && (
-        <p class="company-error" role="alert">
-          {exportError}
-        </p>
-      )}
+      <AlertLine message={loadError} />
+      <AlertLine message={exportError} />
       {shown === null && loadError === null && ready && <p class="company-state">Loading report…</p>}
       {shown !== null && <ReportDocument report={shown} onOpenChange={onOpenChange} onEvidenceError={setExportError} />}
-      <SchedulesPanel companies={companyList} onOpenChange={onOpenChange} search={search} onSearchChange={onSearchChange} />
+      <SchedulesPanel
+        companies={companyList}
+        reportShown={shown !== null}
+        onOpenChange={onOpenChange}
+        search={search}
+        onSearchChange={onSearchChange}
+      />
     </section>
   );
 }

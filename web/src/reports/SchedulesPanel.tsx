@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { errorText, isAbortError } from '../api/errors';
-import { useOrganizationKey } from '../api/organization-key';
+import { errorText } from '../api/errors';
+import { useOrganizationKey } from '../loading/organization-key';
+import { useLoad } from '../loading/use-load';
 import { printPage } from './print-page';
 import type { CompanyRef } from './report-records';
 import { ReportDocument } from './ReportDocument';
@@ -14,24 +15,31 @@ import {
   setDigestOptOut,
   updateReportSchedule,
 } from './schedule-client';
-import { RunList, ScheduleList } from './ScheduleLists';
-import { ScheduleEditor } from './ScheduleEditor';
 import type { DigestMember, ReportRun, ReportSchedule, ReportScheduleInput } from './schedule-records';
 import { defaultScheduleInput, runStatusLabel, scheduleInputOf } from './schedule-text';
+import { ScheduleEditor } from './ScheduleEditor';
+import { RunList, ScheduleList } from './ScheduleLists';
 
 export interface SchedulesPanelProps {
   companies: CompanyRef[];
+  // Whether the screen shows its report above the panel.
+  reportShown?: boolean;
   onOpenChange: (changeId: string) => void;
   search: string;
   onSearchChange?: (search: string) => void;
 }
 
 interface Loaded {
-  key: string;
   schedules: ReportSchedule[];
   runs: ReportRun[];
   canManage: boolean;
   members: DigestMember[];
+}
+
+// The schedules and the generated runs, loaded together.
+async function fetchPanel(signal?: AbortSignal, fresh = false): Promise<Loaded> {
+  const [list, runs] = await Promise.all([listReportSchedules(signal, fresh), listReportRuns(signal, fresh)]);
+  return { schedules: list.schedules, canManage: list.canManage, members: list.digestMembers, runs };
 }
 
 const loadFallback = 'Scheduled reports could not be loaded.';
@@ -40,19 +48,22 @@ const unsubscribedText = 'You will no longer receive this digest. Change notific
 
 function RunViewer({
   run,
+  reportShown,
   onClose,
   onOpenChange,
   onEvidenceError,
 }: {
   run: ReportRun;
+  reportShown: boolean;
   onClose: () => void;
   onOpenChange: (changeId: string) => void;
   onEvidenceError: (message: string) => void;
 }) {
   const status = runStatusLabel(run.status);
   const viewer = useRef<HTMLDivElement>(null);
-  // The viewer opens below both lists: bring it into sight.
-  useEffect(() => viewer.current?.scrollIntoView?.({ block: 'start' }), [run.id]);
+  // The viewer opens below both lists: bring it into sight, and again when the screen's own
+  // report arrives above it after a link opened the run, which pushes it out of sight.
+  useEffect(() => viewer.current?.scrollIntoView?.({ block: 'start' }), [run.id, reportShown]);
   let missing = 'This report is still pending.';
   if (run.status === 'failed') missing = run.errorMessage ?? 'Generation failed.';
   else if (run.status === 'completed')
@@ -74,12 +85,11 @@ function RunViewer({
   );
 }
 
-export function SchedulesPanel({ companies, onOpenChange, search, onSearchChange }: SchedulesPanelProps) {
+export function SchedulesPanel({ companies, reportShown = false, onOpenChange, search, onSearchChange }: SchedulesPanelProps) {
   const organizationKey = useOrganizationKey();
   // Read after every await: a reply for an organization the user has left is dropped.
   const keyRef = useRef(organizationKey);
   keyRef.current = organizationKey;
-  const [loaded, setLoaded] = useState<Loaded | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [status, setStatus] = useState<string | null>(null);
   const [form, setForm] = useState<ReportScheduleInput>(defaultScheduleInput);
@@ -88,15 +98,16 @@ export function SchedulesPanel({ companies, onOpenChange, search, onSearchChange
   const [openRun, setOpenRun] = useState<{ key: string; run: ReportRun } | null>(null);
   const seenKey = useRef(organizationKey);
 
-  const current = loaded?.key === organizationKey ? loaded : null;
+  const loaded = useLoad('schedules', (signal) => fetchPanel(signal), loadFallback);
+  const current = loaded.state.status === 'ready' ? loaded.state.data : null;
+  const loadError = loaded.state.status === 'error' ? loaded.state.message : loaded.failure;
   const shownRun = openRun?.key === organizationKey ? openRun.run : null;
   const stillCurrent = (key: string) => keyRef.current === key;
 
-  async function load(signal?: AbortSignal): Promise<void> {
-    const key = keyRef.current;
-    const [list, runs] = await Promise.all([listReportSchedules(signal), listReportRuns(signal)]);
-    if (signal?.aborted || !stillCurrent(key)) return;
-    setLoaded({ key, schedules: list.schedules, canManage: list.canManage, members: list.digestMembers, runs });
+  // The reload after an action asks anew: a request sent before the action cannot show it.
+  async function reloadAfter(key: string): Promise<void> {
+    const data = await fetchPanel(undefined, true);
+    if (stillCurrent(key)) loaded.setData(data);
   }
 
   // An action, then its status, then a fresh load; failures of either show in the error line.
@@ -113,25 +124,20 @@ export function SchedulesPanel({ companies, onOpenChange, search, onSearchChange
     if (!stillCurrent(key)) return;
     setStatus(done);
     try {
-      await load();
+      await reloadAfter(key);
     } catch (failure) {
       if (stillCurrent(key)) setError(errorText(failure, loadFailure));
     }
   }
 
+  // Another organization starts the panel's own state over.
   useEffect(() => {
-    if (seenKey.current !== organizationKey) {
-      seenKey.current = organizationKey;
-      setForm(defaultScheduleInput());
-      setEditingId(null);
-      setStatus(null);
-    }
-    const controller = new AbortController();
+    if (seenKey.current === organizationKey) return;
+    seenKey.current = organizationKey;
+    setForm(defaultScheduleInput());
+    setEditingId(null);
+    setStatus(null);
     setError(null);
-    load(controller.signal).catch((failure: unknown) => {
-      if (!controller.signal.aborted && !isAbortError(failure)) setError(errorText(failure, loadFallback));
-    });
-    return () => controller.abort();
   }, [organizationKey]);
 
   useEffect(() => {
@@ -155,7 +161,7 @@ export function SchedulesPanel({ companies, onOpenChange, search, onSearchChange
       params.delete('schedule');
       onSearchChange?.(params.toString());
       setDigestOptOut(scheduleId, true)
-        .then(() => (stillCurrent(key) ? load() : undefined))
+        .then(() => (stillCurrent(key) ? reloadAfter(key) : undefined))
         .then(
           () => stillCurrent(key) && setStatus(unsubscribedText),
           (failure: unknown) => stillCurrent(key) && setError(errorText(failure, digestFallback)),
@@ -210,9 +216,9 @@ export function SchedulesPanel({ companies, onOpenChange, search, onSearchChange
           turn it on. Change notification emails are configured separately in Settings.
         </p>
       </div>
-      {error !== null && (
+      {(error ?? loadError) !== null && (
         <p class="company-error" role="alert">
-          {error}
+          {error ?? loadError}
         </p>
       )}
       {status !== null && (
@@ -283,6 +289,7 @@ export function SchedulesPanel({ companies, onOpenChange, search, onSearchChange
       {shownRun !== null && (
         <RunViewer
           run={shownRun}
+          reportShown={reportShown}
           onClose={() => setOpenRun(null)}
           onOpenChange={onOpenChange}
           onEvidenceError={setError}

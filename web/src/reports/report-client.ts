@@ -1,7 +1,7 @@
-import * as v from 'valibot';
-import { downloadApiFile, requestJson } from '../api/client';
-import { reportSchema, type Report } from './report-records';
+import { downloadApiFile } from '../api/download-file';
+import { errorRecordReading, fetchReply } from '../api/read-reply';
 import { timeZoneOffsetMinutes } from './report-format';
+import { reportSchema, type Report } from './report-records';
 
 export type ReportPreset = 7 | 30 | 90 | 'custom';
 
@@ -31,9 +31,9 @@ export function reportPath(query: ReportQuery, offsetMinutes = timeZoneOffsetMin
 export const queryReady = (query: ReportQuery) =>
   query.preset !== 'custom' || (query.from !== '' && query.to !== '' && query.from <= query.to);
 
-export async function loadReport(path: string, signal?: AbortSignal): Promise<Report> {
-  const body = await requestJson(path, { headers: { accept: 'application/json' }, signal }, reportFallback);
-  return v.parse(reportSchema, body);
+export function loadReport(path: string, signal?: AbortSignal): Promise<Report> {
+  const options = { headers: { accept: 'application/json' }, signal };
+  return fetchReply(path, options, errorRecordReading(reportSchema, reportFallback));
 }
 
 export const exportReport = (path: string) => downloadApiFile(`${path}&format=csv`, 'quorvane-report.csv');

@@ -1,5 +1,7 @@
 // Records as the service sends them, for the report and schedule tests.
-export const uuid = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
+import { uuid } from '../test-support/uuid';
+
+export { uuid };
 
 export function reportRecord(overrides: Record<string, unknown> = {}) {
   return {

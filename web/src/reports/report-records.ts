@@ -1,13 +1,12 @@
 import * as v from 'valibot';
-import { isUuidText } from '../api/uuid';
+import { uuidText } from '../api/uuid';
 
 // The report as the service computes it; keys not named here are dropped by valibot's object.
-export const uuid = v.custom<string>(isUuidText, 'Expected UUID text.');
 const text = v.string();
 const count = v.number();
 const nullableText = v.nullable(text);
 
-export const companyRef = v.object({ id: uuid, name: text });
+export const companyRef = v.object({ id: uuidText, name: text });
 
 export const reportSummarySchema = v.object({
   pagesMonitored: count,
@@ -28,10 +27,10 @@ const reading = {
   deterministic: v.boolean(),
 };
 
-const findingSchema = v.object({ id: uuid, ...reading });
+const findingSchema = v.object({ id: uuidText, ...reading });
 
 const changeSchema = v.object({
-  id: uuid,
+  id: uuidText,
   createdAt: text,
   canonicalUrl: text,
   companies: v.array(companyRef),
@@ -48,16 +47,16 @@ const changeSchema = v.object({
 });
 
 const intelligenceSchema = v.object({
-  id: uuid,
+  id: uuidText,
   createdAt: text,
-  changeId: uuid,
+  changeId: uuidText,
   canonicalUrl: text,
   companies: v.array(companyRef),
   ...reading,
 });
 
 const captureSchema = v.object({
-  id: uuid,
+  id: uuidText,
   createdAt: text,
   capturedAt: nullableText,
   url: text,

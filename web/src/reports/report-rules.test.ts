@@ -2,7 +2,7 @@ import { afterEach, describe, expect, test } from 'vitest';
 import { queryReady, reportPath, type ReportQuery } from './report-client';
 import { barLabel, dayLabel, localDateDaysAgo, regionName } from './report-format';
 import type { ReportSchedule } from './schedule-records';
-import { digestStatusText, recipientSummary, scheduleCompaniesText } from './schedule-text';
+import { digestStatusText, frequencyLabel, recipientSummary, runStatusLabel, scheduleCompaniesText } from './schedule-text';
 
 const base: ReportQuery = { preset: 7, from: '2026-03-01', to: '2026-03-07', companyId: '' };
 
@@ -106,5 +106,17 @@ describe('schedule texts', () => {
     [['gone'], '1 company'],
     [['c1', 'gone'], '2 companies'],
   ])('scheduleCompaniesText(%j)', (ids, text) => expect(scheduleCompaniesText(ids, companies)).toBe(text));
-});
 
+  // A service's text that names something every object has is still just an unknown value.
+  test.each([
+    ['weekly', 'Weekly', 'Pending'],
+    ['running', 'running', 'Generating'],
+    ['constructor', 'constructor', 'Pending'],
+    ['toString', 'toString', 'Pending'],
+    ['__proto__', '__proto__', 'Pending'],
+    ['hasOwnProperty', 'hasOwnProperty', 'Pending'],
+  ])('the value %j reads %j as a frequency and %j as a run status', (value, frequency, status) => {
+    expect(frequencyLabel(value)).toBe(frequency);
+    expect(runStatusLabel(value)).toBe(status);
+  });
+});

@@ -1,5 +1,6 @@
-import * as v from 'valibot';
-import { downloadApiFile, requestJson } from '../api/client';
+import { jsonRequest } from '../api/client';
+import { downloadApiFile } from '../api/download-file';
+import { errorRecordReading as reading, fetchReply } from '../api/read-reply';
 import {
   runListSchema,
   runSchema,
@@ -11,60 +12,48 @@ import {
   type ReportScheduleList,
 } from './schedule-records';
 
-const json = { accept: 'application/json' };
-const sendsJson = { ...json, 'content-type': 'application/json' };
-
-const call = requestJson;
+const accept = { accept: 'application/json' };
+const sending = (method: string, body: unknown) => ({
+  ...jsonRequest(method, body),
+  headers: { ...accept, 'content-type': 'application/json' },
+});
 
 const schedulePath = (id: string) => `/v1/report-schedules/${encodeURIComponent(id)}`;
 export const runPath = (id: string) => `/v1/report-runs/${encodeURIComponent(id)}`;
 
-export async function listReportSchedules(signal?: AbortSignal): Promise<ReportScheduleList> {
-  const body = await call('/v1/report-schedules', { headers: json, signal }, 'Schedules could not be loaded.');
-  return v.parse(scheduleListSchema, body);
+// `fresh`: a reload after an action, which must not join a request that started before it.
+export function listReportSchedules(signal?: AbortSignal, fresh = false): Promise<ReportScheduleList> {
+  const options = { headers: accept, signal, fresh };
+  return fetchReply('/v1/report-schedules', options, reading(scheduleListSchema, 'Schedules could not be loaded.'));
 }
 
-export async function listReportRuns(signal?: AbortSignal): Promise<ReportRun[]> {
-  const body = await call('/v1/report-runs', { headers: json, signal }, 'Generated reports could not be loaded.');
-  return v.parse(runListSchema, body).runs;
+export async function listReportRuns(signal?: AbortSignal, fresh = false): Promise<ReportRun[]> {
+  const options = { headers: accept, signal, fresh };
+  return (await fetchReply('/v1/report-runs', options, reading(runListSchema, 'Generated reports could not be loaded.'))).runs;
 }
 
-export async function getReportRun(runId: string, signal?: AbortSignal): Promise<ReportRun> {
-  const body = await call(runPath(runId), { headers: json, signal }, 'Generated report could not be loaded.');
-  return v.parse(runSchema, body);
+export function getReportRun(runId: string, signal?: AbortSignal): Promise<ReportRun> {
+  return fetchReply(runPath(runId), { headers: accept, signal }, reading(runSchema, 'Generated report could not be loaded.'));
 }
 
-export async function createReportSchedule(input: ReportScheduleInput): Promise<ReportSchedule> {
-  const body = await call(
-    '/v1/report-schedules',
-    { method: 'POST', headers: sendsJson, body: JSON.stringify(input) },
-    'Schedule could not be created.',
-  );
-  return v.parse(scheduleSchema, body);
+export function createReportSchedule(input: ReportScheduleInput): Promise<ReportSchedule> {
+  return fetchReply('/v1/report-schedules', sending('POST', input), reading(scheduleSchema, 'Schedule could not be created.'));
 }
 
-export async function updateReportSchedule(
+export function updateReportSchedule(
   scheduleId: string,
   changes: ReportScheduleInput | { enabled: boolean },
 ): Promise<ReportSchedule> {
-  const body = await call(
-    schedulePath(scheduleId),
-    { method: 'PATCH', headers: sendsJson, body: JSON.stringify(changes) },
-    'Schedule could not be updated.',
-  );
-  return v.parse(scheduleSchema, body);
+  return fetchReply(schedulePath(scheduleId), sending('PATCH', changes), reading(scheduleSchema, 'Schedule could not be updated.'));
 }
 
-export async function deleteReportSchedule(scheduleId: string): Promise<void> {
-  await call(schedulePath(scheduleId), { method: 'DELETE' }, 'Schedule could not be deleted.');
+export function deleteReportSchedule(scheduleId: string): Promise<void> {
+  return fetchReply(schedulePath(scheduleId), { method: 'DELETE' }, reading(undefined, 'Schedule could not be deleted.'));
 }
 
-export async function setDigestOptOut(scheduleId: string, optedOut: boolean): Promise<void> {
-  await call(
-    `${schedulePath(scheduleId)}/digest-opt-out`,
-    { method: 'PUT', headers: sendsJson, body: JSON.stringify({ optedOut }) },
-    'Digest preference could not be saved.',
-  );
+export function setDigestOptOut(scheduleId: string, optedOut: boolean): Promise<void> {
+  const address = `${schedulePath(scheduleId)}/digest-opt-out`;
+  return fetchReply(address, sending('PUT', { optedOut }), reading(undefined, 'Digest preference could not be saved.'));
 }
 
 export const downloadRunCsv = (runId: string) =>

@@ -1,5 +1,6 @@
 import * as v from 'valibot';
-import { reportSchema, reportSummarySchema, uuid } from './report-records';
+import { uuidText } from '../api/uuid';
+import { reportSchema, reportSummarySchema } from './report-records';
 
 export const frequencies = ['daily', 'weekly', 'monthly'] as const;
 export const sections = ['monitoring', 'changes', 'intelligence', 'geographic'] as const;
@@ -9,11 +10,11 @@ export type EmailMode = 'meaningful' | 'always';
 
 // Frequencies and run statuses the client does not know still show, as they come.
 const frequency = v.string();
-const nullableIds = v.nullable(v.array(uuid));
+const nullableIds = v.nullable(v.array(uuidText));
 const nullableText = v.nullable(v.string());
 
 export const scheduleSchema = v.object({
-  id: uuid,
+  id: uuidText,
   name: v.string(),
   frequency,
   timeZone: v.string(),
@@ -35,7 +36,7 @@ export const scheduleSchema = v.object({
 export const scheduleListSchema = v.object({
   schedules: v.array(scheduleSchema),
   canManage: v.boolean(),
-  digestMembers: v.array(v.object({ id: uuid, email: v.string() })),
+  digestMembers: v.array(v.object({ id: uuidText, email: v.string() })),
 });
 
 const digestSchema = v.object({
@@ -48,8 +49,8 @@ const digestSchema = v.object({
 });
 
 export const runSchema = v.object({
-  id: uuid,
-  scheduleId: v.nullable(uuid),
+  id: uuidText,
+  scheduleId: v.nullable(uuidText),
   status: v.string(),
   frequency,
   timeZone: v.string(),

@@ -1,3 +1,4 @@
+import { ownLabel } from '../format/own-label';
 import { formatDateTime } from './report-format';
 import type { CompanyRef } from './report-records';
 import type { DigestMember, ReportRun, ReportSchedule, ReportScheduleInput, Section } from './schedule-records';
@@ -23,10 +24,10 @@ export const sectionLabels: Record<Section, string> = {
 };
 
 const frequencyLabels: Record<string, string> = { daily: 'Daily', weekly: 'Weekly', monthly: 'Monthly' };
-export const frequencyLabel = (frequency: string) => frequencyLabels[frequency] ?? frequency;
+export const frequencyLabel = (frequency: string) => ownLabel(frequencyLabels, frequency) ?? frequency;
 
 const runStatusLabels: Record<string, string> = { completed: 'Completed', failed: 'Failed', running: 'Generating' };
-export const runStatusLabel = (status: string) => runStatusLabels[status] ?? 'Pending';
+export const runStatusLabel = (status: string) => ownLabel(runStatusLabels, status) ?? 'Pending';
 
 function machineTimeZone(): string {
   try {

@@ -1,4 +1,5 @@
 import { useId } from 'preact/hooks';
+import { AlertLine } from '../widgets/AlertLine';
 import type { WatchlistFields } from './watchlist-records';
 
 export const nameRequired = 'Enter a watchlist name.';
@@ -50,11 +51,7 @@ export function WatchlistFieldsForm(props: {
           Cancel
         </button>
       </div>
-      {props.error && (
-        <p class="company-error" role="alert">
-          {props.error}
-        </p>
-      )}
+      <AlertLine message={props.error} />
     </form>
   );
 }

@@ -1,52 +1,17 @@
-import './watchlists.css';
-import { useEffect, useId, useRef, useState } from 'preact/hooks';
-import { ApiError, isAbortError } from '../api/errors';
-import type { LoadState } from '../api/load-state';
-import { useOrganizationKey } from '../api/organization-key';
-import { companyPath } from '../app/paths';
-import { formatDate } from '../changes/format-date-time';
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { errorText } from '../api/errors';
 import { listActiveCompanies } from '../companies/company-client';
-import type { Company } from '../companies/company-records';
+import { formatDate } from '../format/date-time';
+import { sectionPath } from '../links/paths';
+import { ScreenLink } from '../links/ScreenLink';
+import { useLoad } from '../loading/use-load';
+import { AlertLine } from '../widgets/AlertLine';
 import { LoadErrorState } from '../widgets/LoadErrorState';
-import { isPlainClick } from './plain-click';
-import {
-  addWatchlistMember,
-  deleteWatchlist,
-  getWatchlist,
-  removeWatchlistMember,
-  updateWatchlist,
-} from './watchlist-client';
+import { deleteWatchlist, getWatchlist, updateWatchlist } from './watchlist-client';
 import type { WatchlistDetail, WatchlistFields } from './watchlist-records';
-import { availableCompanies, failureText, withMember } from './watchlist-rules';
 import { nameRequired, WatchlistFieldsForm } from './WatchlistFieldsForm';
-
-const companiesFallback = 'Companies could not be loaded.';
-
-// A reply that is not the company list shows the fallback, never the validator's description.
-async function loadCompanies(signal: AbortSignal): Promise<Company[]> {
-  try {
-    return await listActiveCompanies(signal);
-  } catch (failure) {
-    if (isAbortError(failure) || failure instanceof ApiError) throw failure;
-    throw new Error(companiesFallback);
-  }
-}
-
-function ScreenLink(props: { href: string; onOpen: () => void; class?: string; children: string }) {
-  return (
-    <a
-      class={props.class}
-      href={props.href}
-      onClick={(event) => {
-        if (!isPlainClick(event)) return;
-        event.preventDefault();
-        props.onOpen();
-      }}
-    >
-      {props.children}
-    </a>
-  );
-}
+import { WatchlistMembers } from './WatchlistMembers';
+import './watchlists.css';
 
 export interface WatchlistScreenProps {
   watchlistId: string;
@@ -55,145 +20,66 @@ export interface WatchlistScreenProps {
   onCompanies: () => void;
 }
 
-export function WatchlistScreen({ watchlistId, onWatchlists, onOpenCompany, onCompanies }: WatchlistScreenProps) {
-  const organizationKey = useOrganizationKey();
-  const [detail, setDetail] = useState<LoadState<WatchlistDetail>>({ status: 'loading' });
-  const [companies, setCompanies] = useState<LoadState<Company[]>>({ status: 'loading' });
-  const [reload, setReload] = useState(0);
+// Another watchlist starts a fresh view: its loads, forms, confirmation and errors go.
+export function WatchlistScreen(props: WatchlistScreenProps) {
+  return <WatchlistView key={props.watchlistId} {...props} />;
+}
 
-  const [editing, setEditing] = useState(false);
-  const [fields, setFields] = useState<WatchlistFields>({ name: '', description: '' });
-  const [saving, setSaving] = useState(false);
-  const [formError, setFormError] = useState('');
-  const [confirmingDelete, setConfirmingDelete] = useState(false);
-  const [deleting, setDeleting] = useState(false);
-  const [adding, setAdding] = useState(false);
-  const [choice, setChoice] = useState('');
-  const [addBusy, setAddBusy] = useState(false);
-  const [removing, setRemoving] = useState<string | null>(null);
-  const [memberError, setMemberError] = useState('');
-  const selectId = useId();
+type Mode = { kind: 'view' } | { kind: 'editing'; fields: WatchlistFields } | { kind: 'deleting' };
 
-  // Replies of actions started on another watchlist are dropped.
-  const shownId = useRef(watchlistId);
-  shownId.current = watchlistId;
+function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }: WatchlistScreenProps) {
+  const detail = useLoad(`watchlist\n${watchlistId}`, (signal) => getWatchlist(watchlistId, signal), 'The watchlist could not be loaded.');
+  const companies = useLoad('companies', listActiveCompanies, 'Companies could not be loaded.');
+  const [mode, setMode] = useState<Mode>({ kind: 'view' });
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState('');
+  // An action that ends after the view has gone (another watchlist, another screen) does nothing.
+  const shown = useRef(true);
+  useEffect(
+    () => () => {
+      shown.current = false;
+    },
+    [],
+  );
 
-  useEffect(() => {
-    setEditing(false);
-    setConfirmingDelete(false);
-    setAdding(false);
-    setChoice('');
-    setFormError('');
-    setMemberError('');
-  }, [watchlistId]);
+  const loaded = detail.state.status === 'ready' ? detail.state.data : null;
+  const change = (update: (data: WatchlistDetail) => WatchlistDetail) => detail.setData((data) => update(data!));
+  const enter = (next: Mode) => {
+    setError('');
+    setMode(next);
+  };
 
-  useEffect(() => {
-    const controller = new AbortController();
-    const settle =
-      <T,>(set: (state: LoadState<T>) => void, fallback: string) =>
-      (outcome: { data: T } | { failure: unknown }) => {
-        if (controller.signal.aborted) return;
-        if ('data' in outcome) set({ status: 'ready', data: outcome.data });
-        else if (!isAbortError(outcome.failure))
-          set({ status: 'error', message: failureText(outcome.failure, fallback) });
-      };
-    setDetail({ status: 'loading' });
-    setCompanies({ status: 'loading' });
-    getWatchlist(watchlistId, controller.signal).then(
-      (data) => settle(setDetail, '')({ data }),
-      (failure) => settle(setDetail, 'The watchlist could not be loaded.')({ failure }),
-    );
-    loadCompanies(controller.signal).then(
-      (data) => settle(setCompanies, '')({ data }),
-      (failure) => settle(setCompanies, companiesFallback)({ failure }),
-    );
-    return () => controller.abort();
-  }, [watchlistId, reload, organizationKey]);
-
-  const loaded = detail.status === 'ready' ? detail.data : null;
-  const members = loaded?.members ?? [];
-  const offered = companies.status === 'ready' ? availableCompanies(companies.data, members) : [];
-
-  function updateLoaded(id: string, change: (data: WatchlistDetail) => WatchlistDetail) {
-    if (shownId.current !== id) return;
-    setDetail((state) => (state.status === 'ready' ? { status: 'ready', data: change(state.data) } : state));
+  async function run(action: () => Promise<void>, fallback: string) {
+    setBusy(true);
+    setError('');
+    try {
+      await action();
+    } catch (failure) {
+      if (shown.current) setError(errorText(failure, fallback));
+    } finally {
+      if (shown.current) setBusy(false);
+    }
   }
 
-  async function save() {
-    const id = watchlistId;
+  const save = (fields: WatchlistFields) => {
     const name = fields.name.trim();
-    if (name === '') {
-      setFormError(nameRequired);
-      return;
-    }
-    setSaving(true);
-    setFormError('');
-    try {
-      const watchlist = await updateWatchlist(id, { name, description: fields.description });
-      updateLoaded(id, (data) => ({ ...data, watchlist }));
-      if (shownId.current === id) setEditing(false);
-    } catch (failure) {
-      if (shownId.current === id) setFormError(failureText(failure, 'The watchlist could not be saved.'));
-    } finally {
-      setSaving(false);
-    }
-  }
-
-  async function remove() {
-    const id = watchlistId;
-    setDeleting(true);
-    try {
-      await deleteWatchlist(id);
-      if (shownId.current === id) onWatchlists();
-    } catch (failure) {
-      if (shownId.current === id) setFormError(failureText(failure, 'The watchlist could not be deleted.'));
-    } finally {
-      setDeleting(false);
-    }
-  }
-
-  async function addMember() {
-    const id = watchlistId;
-    if (choice === '') {
-      setMemberError('Choose a company.');
-      return;
-    }
-    setAddBusy(true);
-    setMemberError('');
-    try {
-      const member = await addWatchlistMember(id, choice);
-      updateLoaded(id, (data) => ({ ...data, members: withMember(data.members, member) }));
-      if (shownId.current === id) {
-        setChoice('');
-        setAdding(false);
-      }
-    } catch (failure) {
-      if (shownId.current === id) setMemberError(failureText(failure, 'The company could not be added.'));
-    } finally {
-      setAddBusy(false);
-    }
-  }
-
-  async function removeMember(companyId: string) {
-    const id = watchlistId;
-    setMemberError('');
-    setRemoving(companyId);
-    try {
-      await removeWatchlistMember(id, companyId);
-      updateLoaded(id, (data) => ({ ...data, members: data.members.filter((m) => m.companyId !== companyId) }));
-    } catch (failure) {
-      if (shownId.current === id) setMemberError(failureText(failure, 'The company could not be removed.'));
-    } finally {
-      setRemoving(null);
-    }
-  }
+    if (name === '') return setError(nameRequired);
+    void run(async () => {
+      const watchlist = await updateWatchlist(watchlistId, { name, description: fields.description });
+      change((data) => ({ ...data, watchlist }));
+      if (shown.current) setMode({ kind: 'view' });
+    }, 'The watchlist could not be saved.');
+  };
+  const remove = () =>
+    void run(async () => {
+      await deleteWatchlist(watchlistId);
+      if (shown.current) onWatchlists();
+    }, 'The watchlist could not be deleted.');
 
   const description = loaded?.watchlist.description ?? '';
-  const companiesReadyEmpty = companies.status === 'ready' && companies.data.length === 0;
-
   return (
     <section class="watchlist-screen">
-      <ScreenLink class="back-link" href="/watchlists" onOpen={onWatchlists}>
+      <ScreenLink class="back-link" href={sectionPath('watchlists')} onOpen={onWatchlists}>
         Watchlists
       </ScreenLink>
       <div class="page-head">
@@ -215,74 +101,55 @@ export function WatchlistScreen({ watchlistId, onWatchlists, onOpenCompany, onCo
             )}
           </p>
         </div>
-        {loaded && !editing && !confirmingDelete && (
+        {loaded && mode.kind === 'view' && (
           <div class="page-head-actions">
             <button
               type="button"
               class="primary-button"
-              onClick={() => {
-                setFields({ name: loaded.watchlist.name, description: loaded.watchlist.description ?? '' });
-                setFormError('');
-                setConfirmingDelete(false);
-                setEditing(true);
-              }}
+              onClick={() => enter({ kind: 'editing', fields: { name: loaded.watchlist.name, description } })}
             >
               Edit
             </button>
-            <button
-              type="button"
-              class="quiet-button danger-button"
-              onClick={() => {
-                setEditing(false);
-                setFormError('');
-                setConfirmingDelete(true);
-              }}
-            >
+            <button type="button" class="quiet-button danger-button" onClick={() => enter({ kind: 'deleting' })}>
               Delete
             </button>
           </div>
         )}
       </div>
 
-      {detail.status === 'loading' && <p class="company-state panel">Loading watchlist…</p>}
-      {detail.status === 'error' && <LoadErrorState message={detail.message} onRetry={() => setReload((n) => n + 1)} />}
-
-      {editing && (
-        <WatchlistFieldsForm
-          fields={fields}
-          onFields={setFields}
-          submitLabel="Save"
-          busyLabel="Saving…"
-          busy={saving}
-          error={formError}
-          onSubmit={() => void save()}
-          onCancel={() => {
-            setEditing(false);
-            setFormError('');
+      {detail.state.status === 'loading' && <p class="company-state panel">Loading watchlist…</p>}
+      {detail.state.status === 'error' && (
+        <LoadErrorState
+          message={detail.state.message}
+          onRetry={() => {
+            detail.retry();
+            companies.retry();
           }}
         />
       )}
 
-      {confirmingDelete && (
+      {mode.kind === 'editing' && (
+        <WatchlistFieldsForm
+          fields={mode.fields}
+          onFields={(fields) => setMode({ kind: 'editing', fields })}
+          submitLabel="Save"
+          busyLabel="Saving…"
+          busy={busy}
+          error={error}
+          onSubmit={() => save(mode.fields)}
+          onCancel={() => enter({ kind: 'view' })}
+        />
+      )}
+
+      {mode.kind === 'deleting' && (
         <div class="watchlist-delete panel" role="group" aria-label="Delete watchlist">
           <p>Delete this watchlist? The companies stay in this workspace.</p>
-          {formError && (
-            <p class="company-error" role="alert">
-              {formError}
-            </p>
-          )}
+          <AlertLine message={error} />
           <div class="watchlist-form-actions">
-            <button type="button" class="quiet-button danger-button" disabled={deleting} onClick={() => void remove()}>
-              {deleting ? 'Deleting…' : 'Delete watchlist'}
+            <button type="button" class="quiet-button danger-button" disabled={busy} onClick={remove}>
+              {busy ? 'Deleting…' : 'Delete watchlist'}
             </button>
-            <button
-              type="button"
-              class="quiet-button"
-              onClick={() => {
-                setConfirmingDelete(false);
-                setFormError('');
-              }}
-            >
+            <button type="button" class="quiet-button" onClick={() => enter({ kind: 'view' })}>
               Cancel
             </button>
           </div>
@@ -290,111 +157,14 @@ export function WatchlistScreen({ watchlistId, onWatchlists, onOpenCompany, onCo
       )}
 
       {loaded && (
-        <section class="watchlist-companies panel" aria-labelledby={`${selectId}-heading`}>
-          <div class="watchlist-companies-head">
-            <div>
-              <h2 id={`${selectId}-heading`}>Companies</h2>
-              <p>Companies in this watchlist. A company can belong to more than one.</p>
-            </div>
-            {companies.status === 'ready' && offered.length > 0 && !adding && (
-              <button
-                type="button"
-                class="primary-button"
-                onClick={() => {
-                  setMemberError('');
-                  setAdding(true);
-                }}
-              >
-                Add Company
-              </button>
-            )}
-          </div>
-
-          {adding && (
-            <form
-              class="watchlist-add"
-              onSubmit={(event) => {
-                event.preventDefault();
-                if (!addBusy) void addMember();
-              }}
-            >
-              <label for={selectId}>Company</label>
-              <select
-                id={selectId}
-                value={choice}
-                onChange={(event) => setChoice((event.currentTarget as HTMLSelectElement).value)}
-              >
-                <option value="">Choose a company</option>
-                {offered.map((company) => (
-                  <option key={company.id} value={company.id}>
-                    {company.name}
-                  </option>
-                ))}
-              </select>
-              <button type="submit" class="primary-button" disabled={addBusy}>
-                {addBusy ? 'Adding…' : 'Add'}
-              </button>
-              <button
-                type="button"
-                class="quiet-button"
-                onClick={() => {
-                  setAdding(false);
-                  setChoice('');
-                  setMemberError('');
-                }}
-              >
-                Cancel
-              </button>
-              {memberError && (
-                <p class="company-error" role="alert">
-                  {memberError}
-                </p>
-              )}
-            </form>
-          )}
-
-          {companies.status === 'error' && <p class="company-error">{companies.message}</p>}
-          {companiesReadyEmpty && (
-            <p class="company-state">
-              No companies yet.{' '}
-              <ScreenLink href="/companies" onOpen={onCompanies}>
-                Add a company
-              </ScreenLink>{' '}
-              before placing one here.
-            </p>
-          )}
-          {companies.status === 'ready' && companies.data.length > 0 && offered.length === 0 && members.length > 0 && (
-            <p class="company-state">Every company in this workspace is already in this watchlist.</p>
-          )}
-          {members.length === 0 && !companiesReadyEmpty && (
-            <p class="company-state">No companies in this watchlist yet.</p>
-          )}
-          {members.length > 0 && (
-            <ul class="watchlist-members">
-              {members.map((member) => (
-                <li key={member.companyId}>
-                  <ScreenLink href={companyPath(member.companyId)} onOpen={() => onOpenCompany(member.companyId)}>
-                    {member.name}
-                  </ScreenLink>
-                  <button
-                    type="button"
-                    class="quiet-button"
-                    aria-label={`Remove ${member.name}`}
-                    disabled={removing === member.companyId}
-                    onClick={() => void removeMember(member.companyId)}
-                  >
-                    {removing === member.companyId ? 'Removing…' : 'Remove'}
-                  </button>
-                </li>
-              ))}
-            </ul>
-          )}
-          {!adding && memberError && (
-            <p class="company-error" role="alert">
-              {memberError}
-            </p>
-          )}
-        </section>
+        <WatchlistMembers
+          watchlistId={watchlistId}
+          members={loaded.members}
+          companies={companies.state}
+          onMembers={(update) => change((data) => ({ ...data, members: update(data.members) }))}
+          onOpenCompany={onOpenCompany}
+          onCompanies={onCompanies}
+        />
       )}
     </section>
   );

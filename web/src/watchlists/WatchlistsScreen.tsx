@@ -1,22 +1,21 @@
-import './watchlists.css';
 import { useState } from 'preact/hooks';
-import { useLoad } from '../api/load-state';
-import { useOrganizationKey } from '../api/organization-key';
-import { formatDate } from '../changes/format-date-time';
-import { watchlistPath } from '../app/paths';
+import { errorText } from '../api/errors';
+import { formatDate } from '../format/date-time';
 import { HelpLink } from '../help/HelpLink';
+import { watchlistPath } from '../links/paths';
+import { ScreenLink } from '../links/ScreenLink';
+import { useLoad } from '../loading/use-load';
 import { LoadErrorState } from '../widgets/LoadErrorState';
-import { isPlainClick } from './plain-click';
 import { createWatchlist, listWatchlists } from './watchlist-client';
 import type { WatchlistFields, WatchlistSummary } from './watchlist-records';
-import { failureText, memberCountText } from './watchlist-rules';
+import { memberCountText } from './watchlist-rules';
 import { nameRequired, WatchlistFieldsForm } from './WatchlistFieldsForm';
+import './watchlists.css';
 
 const emptyFields: WatchlistFields = { name: '', description: '' };
 
 export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchlistId: string) => void }) {
-  const organizationKey = useOrganizationKey();
-  const { state, retry, setData } = useLoad(listWatchlists, [organizationKey], 'Watchlists could not be loaded.');
+  const { state, retry, setData } = useLoad('watchlists', listWatchlists, 'Watchlists could not be loaded.');
   const [formOpen, setFormOpen] = useState(false);
   const [fields, setFields] = useState(emptyFields);
   const [saving, setSaving] = useState(false);
@@ -39,12 +38,11 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
     try {
       const watchlist = await createWatchlist({ name, description: fields.description });
       const entry: WatchlistSummary = { ...watchlist, memberCount: 0 };
-      const others = state.status === 'ready' ? state.data.filter((w) => w.id !== watchlist.id) : [];
-      setData([entry, ...others]);
+      setData((shown = []) => [entry, ...shown.filter((w) => w.id !== watchlist.id)]);
       closeForm();
       onOpenWatchlist(watchlist.id);
     } catch (failure) {
-      setError(failureText(failure, 'The watchlist could not be created.'));
+      setError(errorText(failure, 'The watchlist could not be created.'));
     } finally {
       setSaving(false);
     }
@@ -60,21 +58,13 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
       <ul class="watchlist-list">
         {state.data.map((watchlist) => (
           <li key={watchlist.id}>
-            <a
-              class="watchlist-link panel"
-              href={watchlistPath(watchlist.id)}
-              onClick={(event) => {
-                if (!isPlainClick(event)) return;
-                event.preventDefault();
-                onOpenWatchlist(watchlist.id);
-              }}
-            >
+            <ScreenLink class="watchlist-link panel" href={watchlistPath(watchlist.id)} onOpen={() => onOpenWatchlist(watchlist.id)}>
               <strong>{watchlist.name}</strong>
               {watchlist.description && <span class="watchlist-description">{watchlist.description}</span>}
               <span class="watchlist-meta">
                 {memberCountText(watchlist.memberCount)} · Updated {formatDate(watchlist.updatedAt)}
               </span>
-            </a>
+            </ScreenLink>
           </li>
         ))}
       </ul>

@@ -23,8 +23,3 @@ export function availableCompanies(companies: Company[], members: WatchlistMembe
 export function memberCountText(count: number): string {
   return count === 0 ? 'No companies' : count === 1 ? '1 company' : `${count} companies`;
 }
-
-export function failureText(failure: unknown, fallback: string): string {
-  const message = failure instanceof Error ? failure.message : typeof failure === 'string' ? failure : '';
-  return message !== '' ? message : fallback;
-}

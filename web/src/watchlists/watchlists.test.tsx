@@ -1,10 +1,10 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { resetClientState } from '../api/client';
-import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
-import { setApiBase } from '../api/session';
+import { ApiError } from '../api/errors';
+import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
-import { deleteWatchlist, getWatchlist, removeWatchlistMember, WatchlistsRequestError } from './watchlist-client';
+import { installService } from '../test-support/fake-service';
+import { deleteWatchlist, getWatchlist, removeWatchlistMember } from './watchlist-client';
 import type { WatchlistMember } from './watchlist-records';
 import { availableCompanies, memberCountText, withMember } from './watchlist-rules';
 import { WatchlistScreen } from './WatchlistScreen';
@@ -52,17 +52,14 @@ let requests: ApiRequest[];
 let routes: Record<string, (request: ApiRequest) => NativeApiResponse | Promise<NativeApiResponse>>;
 
 beforeEach(() => {
-  resetClientState();
-  requests = [];
+  requests = installService([
+    async (request) => {
+      const key = `${request.method} ${new URL(request.url).pathname}`;
+      const route = routes[key];
+      return route ? route(request) : reply(404, { error: 'not_found', message: `No route ${key}` });
+    },
+  ]).requests;
   routes = {};
-  setApiBase('https://api.example.test');
-  setTokenGetter(async () => 'token');
-  setNativeSender(async (request) => {
-    requests.push(request);
-    const key = `${request.method} ${new URL(request.url).pathname}`;
-    const route = routes[key];
-    return route ? route(request) : reply(404, { error: 'not_found', message: `No route ${key}` });
-  });
 });
 afterEach(cleanup);
 
@@ -92,8 +89,8 @@ describe('client', () => {
   ])('a failed removal with %s', async (_name, answer, message, status) => {
     routes[`DELETE /v1/watchlists/${id('e', 1)}/members/${id('a', 1)}`] = () => answer;
     const failure = await removeWatchlistMember(id('e', 1), id('a', 1)).catch((e: unknown) => e);
-    expect(failure).toBeInstanceOf(WatchlistsRequestError);
-    expect(failure).toMatchObject({ name: 'WatchlistsRequestError', message, status });
+    expect(failure).toBeInstanceOf(ApiError);
+    expect(failure).toMatchObject({ name: 'ApiError', message, status });
   });
 
   test('a 2xx reply that is not the record fails with the fallback', async () => {
@@ -287,5 +284,58 @@ describe('WatchlistScreen', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
     await screen.findByRole('heading', { level: 1, name: 'List 1' });
     expect(requests.filter((r) => r.url.endsWith('/v1/companies'))).toHaveLength(2);
+  });
+
+  // A failed command's sentence may carry anything the native side saw; the screens show their own.
+  const nativeFailure = () => Promise.reject('Request failed: https://api.example.test/v1?token=secret') as Promise<NativeApiResponse>;
+  test.each([
+    ['loading the watchlist', 'GET watchlist', null, 'The watchlist could not be loaded.'],
+    ['loading the companies', 'GET /v1/companies', null, 'Companies could not be loaded.'],
+    ['saving', 'PATCH watchlist', (section: HTMLElement) => {
+      fireEvent.click(within(section).getByRole('button', { name: 'Edit' }));
+      fireEvent.click(within(section).getByRole('button', { name: 'Save' }));
+    }, 'The watchlist could not be saved.'],
+    ['deleting', 'DELETE watchlist', (section: HTMLElement) => {
+      fireEvent.click(within(section).getByRole('button', { name: 'Delete' }));
+      fireEvent.click(within(section).getByRole('button', { name: 'Delete watchlist' }));
+    }, 'The watchlist could not be deleted.'],
+    ['adding a company', 'POST members', (section: HTMLElement) => {
+      fireEvent.click(within(section).getByRole('button', { name: 'Add Company' }));
+      fireEvent.change(within(section).getByLabelText('Company'), { target: { value: id('a', 1) } });
+      fireEvent.click(within(section).getByRole('button', { name: 'Add' }));
+    }, 'The company could not be added.'],
+    ['removing a company', 'DELETE member', (section: HTMLElement) => {
+      fireEvent.click(within(section).getByRole('button', { name: 'Remove beta' }));
+    }, 'The company could not be removed.'],
+  ] as const)('a native failure while %s shows the screen\'s own sentence', async (_name, route, act, sentence) => {
+    serve(1, [member('beta', id('b', 1))], [company('beta', id('b', 1)), company('Acme', id('a', 1))]);
+    const keys: Record<string, string> = {
+      'GET watchlist': `GET /v1/watchlists/${id('e', 1)}`,
+      'GET /v1/companies': 'GET /v1/companies',
+      'PATCH watchlist': `PATCH /v1/watchlists/${id('e', 1)}`,
+      'DELETE watchlist': `DELETE /v1/watchlists/${id('e', 1)}`,
+      'POST members': `POST /v1/watchlists/${id('e', 1)}/members`,
+      'DELETE member': `DELETE /v1/watchlists/${id('e', 1)}/members/${id('b', 1)}`,
+    };
+    routes[keys[route]] = nativeFailure;
+    render(<WatchlistScreen watchlistId={id('e', 1)} {...props()} />);
+    if (act) {
+      await screen.findByRole('heading', { level: 1, name: 'List 1' });
+      await screen.findByRole('button', { name: 'Add Company' });
+      act(document.body);
+    }
+    expect(await screen.findByText(sentence)).toBeInTheDocument();
+    expect(document.body.textContent).not.toContain('token=secret');
+  });
+
+  test('a native failure while creating a watchlist shows the screen\'s own sentence', async () => {
+    routes['GET /v1/watchlists'] = () => reply(200, { watchlists: [] });
+    routes['POST /v1/watchlists'] = nativeFailure;
+    render(<WatchlistsScreen onOpenWatchlist={() => undefined} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Create Watchlist' }));
+    fireEvent.input(screen.getByLabelText('Name'), { target: { value: 'Rivals' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Create' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('The watchlist could not be created.');
+    expect(document.body.textContent).not.toContain('token=secret');
   });
 });

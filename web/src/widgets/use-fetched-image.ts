@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { apiFetch } from '../api/client';
-import { ApiError, errorMessageFrom, errorText, isAbortError } from '../api/errors';
+import { errorText, isAbortError } from '../api/errors';
+import { readReply } from '../api/read-reply';
 
 export interface FetchedImage {
   address: string | null;
@@ -17,15 +18,7 @@ export function useFetchedImage(path: string, fallback: string): FetchedImage {
     setImage({ address: null, error: null });
     apiFetch(path, { signal: controller.signal })
       .then((response) => {
-        if (!response.ok) {
-          let body: unknown = null;
-          try {
-            body = response.json();
-          } catch {
-            body = null;
-          }
-          throw new ApiError(errorMessageFrom(body, fallback), response.status);
-        }
+        readReply(response, { fallback, serviceMessage: 'error-record' });
         if (controller.signal.aborted) return;
         const bytes = response.bytes() as Uint8Array<ArrayBuffer>;
         address = URL.createObjectURL(new Blob([bytes], { type: response.contentType ?? 'image/png' }));

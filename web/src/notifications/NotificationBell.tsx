@@ -1,14 +1,12 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
-import * as v from 'valibot';
-import { apiFetch } from '../api/client';
-import { isAbortError } from '../api/errors';
-import { LineIcon } from './icons';
-import { useVisibleInterval } from './use-visible-interval';
-import { notificationPageSchema, pageLabel, type NotificationItem } from './notification-records';
-import { changePath } from './paths';
-import { relativeAge } from './relative-age';
+import { ApiError, isAbortError } from '../api/errors';
+import { relativeAge } from '../format/relative-age';
+import { changePath } from '../links/paths';
+import { useVisibleInterval } from '../loading/use-visible-interval';
+import { LineIcon } from '../widgets/icons';
+import { listNotifications, markAllNotificationsRead, markNotificationRead, notificationPageSize } from './notification-client';
+import { pageLabel, type NotificationItem } from './notification-records';
 
-const pageSize = 20;
 const refreshMs = 15_000;
 
 export function NotificationBell({ onOpen }: { onOpen: (path: string) => void }) {
@@ -38,21 +36,8 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
     const { byUser, followUp } = (first && sequenceKinds.current.get(sequenceNow.current)) || { byUser: false, followUp: false };
     const asked = view.current.open ? view.current.offset : 0;
     try {
-      const response = await apiFetch(`/v1/notifications?limit=${pageSize}&offset=${asked}`, { signal });
+      const page = await listNotifications(asked, signal);
       if (signal.aborted) return;
-      let parsed: v.SafeParseResult<typeof notificationPageSchema> | null = null;
-      if (response.ok) {
-        try {
-          parsed = v.safeParse(notificationPageSchema, response.json());
-        } catch {
-          parsed = null;
-        }
-      }
-      if (!parsed || !parsed.success) {
-        setFailed(true);
-        return;
-      }
-      const page = parsed.output;
       setUnreadCount(page.unreadCount);
       setItems(page.notifications);
       setOffset(page.offset);
@@ -108,7 +93,7 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
   }, [open]);
 
   function openItem(item: NotificationItem) {
-    void apiFetch(`/v1/notifications/${item.id}/read`, { method: 'POST' }).catch(() => undefined);
+    void markNotificationRead(item.id).catch(() => undefined);
     setItems((current) => current.map((entry) => (entry.id === item.id ? { ...entry, unread: false } : entry)));
     if (item.unread) setUnreadCount((count) => Math.max(0, count - 1));
     restart(false, offset);
@@ -117,15 +102,12 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
 
   async function markAllRead() {
     try {
-      const response = await apiFetch('/v1/notifications/read-all', { method: 'POST' });
-      if (!response.ok) {
-        setFailed(true);
-        return;
-      }
+      await markAllNotificationsRead();
       setItems((current) => current.map((entry) => ({ ...entry, unread: false })));
       setUnreadCount(0);
-    } catch {
-      // No reply: nothing is known to have changed.
+    } catch (failure) {
+      // A refusal is shown; without a reply nothing is known to have changed.
+      if (failure instanceof ApiError) setFailed(true);
     }
   }
 
@@ -185,7 +167,7 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
             </ul>
           )}
           {hasMore && (
-            <button type="button" class="quiet-button" onClick={() => restart(true, offset + pageSize)}>
+            <button type="button" class="quiet-button" onClick={() => restart(true, offset + notificationPageSize)}>
               Earlier
             </button>
           )}

@@ -1,6 +1,6 @@
-import { downloadApiFile } from '../api/client';
-import { errorText } from '../api/errors';
 import { reportEvidenceDownload } from '../analytics/evidence-download';
+import { downloadApiFile } from '../api/download-file';
+import { errorText } from '../api/errors';
 
 export interface DownloadButtonProps {
   path: string;

@@ -1,12 +1,11 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { resetClientState } from '../api/client';
-import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
-import { setApiBase } from '../api/session';
+import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
+import { installService } from '../test-support/fake-service';
+import { uuid } from '../test-support/uuid';
 import { NotificationBell } from './NotificationBell';
 
-const uuid = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 
 function item(n: number, overrides: Record<string, unknown> = {}) {
   return {
@@ -38,18 +37,11 @@ let requests: ApiRequest[];
 let answer: (request: ApiRequest) => NativeApiResponse | Promise<NativeApiResponse>;
 
 beforeEach(() => {
-  resetClientState();
-  requests = [];
-  setApiBase('https://api.example.test');
-  setTokenGetter(async () => 'token');
+  requests = installService([(request) => answer(request)]).requests;
   answer = (request) => {
     const offset = Number(new URL(request.url).searchParams.get('offset'));
     return reply(200, page(offset));
   };
-  setNativeSender(async (request) => {
-    requests.push(request);
-    return answer(request);
-  });
 });
 afterEach(() => {
   cleanup();

@@ -1,15 +1,14 @@
 import { useState } from 'preact/hooks';
-import { useOrganizationKey } from '../api/organization-key';
-import { AddCompanyControl } from '../companies/AddCompanyControl';
-import { getCompany } from '../companies/company-client';
+import { listCompanyChanges } from '../changes/change-client';
+import { ChangesList } from '../changes/ChangesList';
+import { ExportLinks } from '../changes/ExportLinks';
+import { useLoad } from '../loading/use-load';
 import { LoadErrorState } from '../widgets/LoadErrorState';
 import { readPageSize } from '../widgets/page-size';
 import { PageSizeSelect } from '../widgets/PageSizeSelect';
-import { listCompanyChanges } from './change-client';
-import { ChangesList } from './ChangesList';
-import { ExportLinks } from './ExportLinks';
-import { useKeyedLoad } from './use-keyed-load';
-import './changes.css';
+import { AddCompanyControl } from './AddCompanyControl';
+import { getCompany } from './company-client';
+import '../changes/changes.css';
 
 export interface CompanyChangesScreenProps {
   companyId: string;
@@ -20,15 +19,13 @@ export interface CompanyChangesScreenProps {
 export const companyChangesListId = (companyId: string) => `company-changes:${companyId}`;
 
 export function CompanyChangesScreen({ companyId, onCompany, onOpenChange }: CompanyChangesScreenProps) {
-  const organizationKey = useOrganizationKey();
   const listId = companyChangesListId(companyId);
   // The size belongs to one company: another company's id reads its own stored size before
   // the first request for it goes out.
   const [chosen, setChosen] = useState(() => ({ companyId, size: readPageSize(listId) }));
   const pageSize = chosen.companyId === companyId ? chosen.size : readPageSize(listId);
-  const [reload, setReload] = useState(0);
-  const state = useKeyedLoad(
-    `${organizationKey}\n${companyId}\n${pageSize}\n${reload}`,
+  const { state, retry } = useLoad(
+    `${companyId}\n${pageSize}`,
     async (signal) => {
       const [company, feed] = await Promise.all([getCompany(companyId, signal), listCompanyChanges(companyId, pageSize, signal)]);
       return { company: company.company, feed };
@@ -57,7 +54,7 @@ export function CompanyChangesScreen({ companyId, onCompany, onOpenChange }: Com
           </div>
           {form}
           {state.status === 'loading' && <p class="company-state panel">Loading changes…</p>}
-          {state.status === 'error' && <LoadErrorState message={state.message} onRetry={() => setReload((n) => n + 1)} />}
+          {state.status === 'error' && <LoadErrorState message={state.message} onRetry={retry} />}
           {state.status === 'ready' && (
             <ChangesList changes={state.data.feed.changes} limit={state.data.feed.limit} onOpenChange={onOpenChange} />
           )}

@@ -1,9 +1,10 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { ExportLinks } from '../changes/ExportLinks';
 import { reply } from '../test-support/fake-native';
-import { ExportLinks } from './ExportLinks';
+import { installService, png } from '../test-support/fake-service';
+import { uuid } from '../test-support/uuid';
 import { ScreenshotViewer } from './ScreenshotViewer';
-import { installService, png, uuid } from './test-fixtures';
 
 const observationId = uuid(7);
 const imagePath = `/v1/observations/${observationId}/artifacts/screenshot`;
@@ -51,6 +52,7 @@ describe('ScreenshotViewer', () => {
     expect(document.body.lastElementChild?.contains(dialog)).toBe(true);
     const image = await screen.findByRole('img', { name: 'Screenshot of https://northwind.example/pricing' });
     expect(image).toHaveAttribute('src', 'blob:0');
+    fireEvent.load(image);
     await waitFor(() => expect(service.events).toContainEqual(['evidence_viewed', expect.objectContaining({ event_id: `evidence_viewed:${observationId}`, action: 'view_evidence', outcome: 'viewed' })]));
 
     const zoomIn = screen.getByRole('button', { name: 'Zoom in' });
@@ -63,6 +65,17 @@ describe('ScreenshotViewer', () => {
     for (let i = 0; i < 6; i += 1) fireEvent.click(zoomOut);
     expect(zoomOut).toBeDisabled();
     expect(image.style.width).toBe('100%');
+  });
+
+  test('the view counts once the image is drawn: bytes that do not decode are not a view', async () => {
+    const service = installService([(_r, url) => (url.pathname === imagePath ? png() : undefined)]);
+    open();
+    const image = await screen.findByRole('img');
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(service.events.filter(([type]) => type === 'evidence_viewed')).toEqual([]);
+    fireEvent.error(image);
+    expect(await screen.findByRole('alert')).toHaveTextContent('The screenshot could not be loaded.');
+    expect(service.events.filter(([type]) => type === 'evidence_viewed')).toEqual([]);
   });
 
   test('Escape closes it while open and does nothing once it is gone; the image address is released', async () => {
@@ -103,7 +116,7 @@ describe('ScreenshotViewer', () => {
   test('an image that is not an observation reports no view; a failed download shows its alert', async () => {
     const service = installService([(_r, url) => (url.pathname.endsWith('/image') && url.search === '' ? png() : undefined)]);
     open({ imagePath: '/v1/geographic-captures/c1/image', downloadPath: '/v1/geographic-captures/c1/image?download=1' });
-    await screen.findByRole('img');
+    fireEvent.load(await screen.findByRole('img'));
     fireEvent.click(screen.getByRole('button', { name: 'Download' }));
     expect(await screen.findByRole('alert')).toHaveTextContent('No such thing.');
     expect(service.events.filter(([type]) => type === 'evidence_viewed')).toEqual([]);

@@ -1,12 +1,10 @@
 import * as v from 'valibot';
-import { isUuidText } from '../api/uuid';
-
-const uuid = v.custom<string>(isUuidText, 'Expected UUID text.');
+import { uuidText } from '../api/uuid';
 
 export const notificationItemSchema = v.object({
-  id: uuid,
+  id: uuidText,
   kind: v.picklist(['change', 'intelligence']),
-  changeId: uuid,
+  changeId: uuidText,
   companyName: v.string(),
   canonicalUrl: v.string(),
   title: v.string(),

@@ -1,7 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { parseAppPath, sectionPath } from './paths';
-import { relativeAge } from './relative-age';
-import { pageLabel } from './notification-records';
+import { normalizeAppPath, parseAppPath, sectionPath, settingsTabFromQuery, splitAppPath } from './paths';
 
 describe('parseAppPath', () => {
   test.each([
@@ -35,30 +33,44 @@ describe('parseAppPath', () => {
   });
 });
 
-describe('relativeAge', () => {
-  const now = Date.parse('2026-03-10T12:00:00Z');
-  const ago = (ms: number) => new Date(now - ms).toISOString();
+describe('normalizeAppPath', () => {
   test.each([
-    ['29 s', ago(29_000), 'just now'],
-    ['30 s', ago(30_000), '1m ago'],
-    ['59 min 29 s', ago(59 * 60_000 + 29_000), '59m ago'],
-    ['59 min 40 s', ago(59 * 60_000 + 40_000), '1h ago'],
-    ['90 min', ago(90 * 60_000), '2h ago'],
-    ['23 h 29 min', ago((23 * 60 + 29) * 60_000), '23h ago'],
-    ['36 h', ago(36 * 3_600_000), '2d ago'],
-    ['the future', ago(-3_600_000), 'just now'],
-    ['garbage', 'yesterday-ish', 'time unavailable'],
-    ['empty', '', 'time unavailable'],
-  ])('%s', (_name, text, expected) => {
-    expect(relativeAge(text, now)).toBe(expected);
+    ['/changes/abc?x=1#frag', '/changes/abc?x=1'],
+    ['settings?tab=usage', '/settings?tab=usage'],
+    ['/a/../b', '/b'],
+    ['', '/'],
+    ['https://example.com/app', '/app'],
+    ['//example.com/app', '/app'],
+    ['quorvane://localhost/reports', '/app'],
+    ['https://user:pw@in-app.quorvane.invalid/reports', '/app'],
+    ['http://[oops/', '/app'],
+    ['/help/a%20b', '/help/a%20b'],
+  ])('%s', (address, expected) => {
+    expect(normalizeAppPath(address)).toBe(expected);
+  });
+
+  test.each([
+    ['/settings?tab=usage', '/settings', '?tab=usage'],
+    ['/app', '/app', ''],
+    ['?tab=x', '/app', '?tab=x'],
+    ['/a?b?c', '/a', '?b?c'],
+  ])('splitAppPath(%s)', (inAppPath, path, query) => {
+    expect(splitAppPath(inAppPath)).toEqual({ path, query });
   });
 });
 
-test.each([
-  ['https://shop.example.com/pricing?x=1', 'shop.example.com/pricing'],
-  ['https://shop.example.com/', 'shop.example.com'],
-  ['http://shop.example.com:8080/a', 'shop.example.com:8080/a'],
-  ['not a url', 'not a url'],
-])('page label of %s', (address, expected) => {
-  expect(pageLabel(address)).toBe(expected);
+describe('settingsTabFromQuery', () => {
+  test.each([
+    ['?tab=usage', 'usage'],
+    ['tab=organization', 'organization'],
+    ['?tab=notifications&plan=pro', 'notifications'],
+    ['?plan=professional', 'billing'],
+    ['?addon=pages', 'billing'],
+    ['?tab=nonsense&addon=x', 'billing'],
+    ['?tab=nonsense', 'account'],
+    ['?tab=Usage', 'account'],
+    ['', 'account'],
+  ])('%s', (query, expected) => {
+    expect(settingsTabFromQuery(query)).toBe(expected);
+  });
 });

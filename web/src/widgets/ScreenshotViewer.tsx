@@ -1,12 +1,13 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { downloadApiFile } from '../api/client';
-import { errorText } from '../api/errors';
 import { reportEvidenceDownload } from '../analytics/evidence-download';
+import { reportEvidenceViewed } from '../analytics/view-events';
+import { downloadApiFile } from '../api/download-file';
+import { errorText } from '../api/errors';
+import { observationIdOf } from '../api/evidence-paths';
+import { formatDateTime } from '../format/date-time';
 import { BodyLayer } from './body-layer';
-import { reportEvidenceViewed } from './change-analytics';
-import { observationIdOf } from './evidence-paths';
-import { formatDateTime } from './format-date-time';
 import { useFetchedImage } from './use-fetched-image';
+import './screenshot-viewer.css';
 
 export interface ScreenshotViewerProps {
   pageUrl: string;
@@ -44,11 +45,12 @@ function ViewerWindow(props: ScreenshotViewerProps) {
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
-  useEffect(() => {
-    setBroken(false);
+  useEffect(() => setBroken(false), [image.address]);
+  // Viewed once it is drawn: bytes that do not decode were never seen.
+  const viewed = () => {
     const observationId = observationIdOf(props.imagePath);
-    if (image.address && observationId) reportEvidenceViewed(observationId);
-  }, [image.address, props.imagePath]);
+    if (observationId) reportEvidenceViewed(observationId);
+  };
 
   // A computed width goes through the style API: the page's policy refuses style attributes.
   useLayoutEffect(() => {
@@ -97,7 +99,13 @@ function ViewerWindow(props: ScreenshotViewerProps) {
             {failure}
           </p>
         ) : image.address ? (
-          <img ref={picture} src={image.address} alt={`Screenshot of ${props.pageUrl}`} onError={() => setBroken(true)} />
+          <img
+            ref={picture}
+            src={image.address}
+            alt={`Screenshot of ${props.pageUrl}`}
+            onLoad={viewed}
+            onError={() => setBroken(true)}
+          />
         ) : (
           <p class="viewer-loading">Loading screenshot…</p>
         )}

@@ -1,4 +1,4 @@
-import { track } from '../analytics/track';
+import { track } from './track';
 
 export function reportChangeViewed(changeId: string): void {
   track('change_viewed', { eventId: `change_viewed:${changeId}`, action: 'view_change', outcome: 'viewed' });

@@ -112,6 +112,40 @@ describe('useVisibleInterval', () => {
     expect(calls).toHaveLength(1);
   });
 
+  test('an action that ends after the screen has gone restarts nothing', async () => {
+    const { load, calls } = controlledLoads();
+    const view = render(<Probe load={load} />);
+    await settleMicrotasks();
+    calls[0].settle();
+    act(() => view.unmount());
+    act(() => restartFromProbe());
+    await act(async () => void vi.advanceTimersByTime(20000));
+    expect(calls).toHaveLength(1);
+  });
+
+  test('only a restart asks for a fresh load; the opening load and the ticks may share one', async () => {
+    const fresh: boolean[] = [];
+    const { load, calls } = controlledLoads();
+    const freshLoad: PollLoad = (signal, isFresh) => {
+      fresh.push(isFresh);
+      return load(signal, isFresh);
+    };
+    const settleLast = async () => {
+      calls.at(-1)!.settle();
+      await settleMicrotasks();
+    };
+    render(<Probe load={freshLoad} />);
+    await settleMicrotasks();
+    await settleLast();
+    await act(async () => void vi.advanceTimersByTime(5000));
+    await settleLast();
+    act(() => restartFromProbe());
+    await settleMicrotasks();
+    await settleLast();
+    await act(async () => void vi.advanceTimersByTime(5000));
+    expect(fresh).toEqual([false, false, true, false]);
+  });
+
   test('inactive or unmounted: the load is aborted and nothing more runs', async () => {
     const { load, calls } = controlledLoads();
     const view = render(<Probe load={load} />);

@@ -1,0 +1,138 @@
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { afterEach, expect, test } from 'vitest';
+import { cancellation } from '../api/errors';
+import { LoadErrorState } from '../widgets/LoadErrorState';
+import { OrganizationKeyContext } from './organization-key';
+import { useLoad, type Load, type LoadOptions, type ScreenLoad } from './use-load';
+
+afterEach(cleanup);
+
+let latest: Load<string>;
+function Probe({ loadKey, load, options }: { loadKey: string | null; load: ScreenLoad<string>; options?: LoadOptions<string> }) {
+  latest = useLoad(loadKey, load, 'The list could not be loaded.', options);
+  const { state, retry, failure } = latest;
+  return (
+    <>
+      {failure && <p role="status">{failure}</p>}
+      {state.status === 'loading' && <p>Loading</p>}
+      {state.status === 'error' && <LoadErrorState message={state.message} onRetry={retry} />}
+      {state.status === 'ready' && <p>{state.data}</p>}
+    </>
+  );
+}
+
+function Screen(props: { load: ScreenLoad<string>; organizationKey: string; loadKey?: string | null; options?: LoadOptions<string> }) {
+  return (
+    <OrganizationKeyContext.Provider value={props.organizationKey}>
+      <Probe loadKey={props.loadKey === undefined ? 'list' : props.loadKey} load={props.load} options={props.options} />
+    </OrganizationKeyContext.Provider>
+  );
+}
+
+// Loads the test answers one by one, remembering each one's signal and fresh flag.
+function controlled() {
+  const calls: { signal: AbortSignal; fresh: boolean; resolve: (text: string) => void; reject: (e: unknown) => void }[] = [];
+  const load: ScreenLoad<string> = (signal, fresh) =>
+    new Promise((resolve, reject) => {
+      calls.push({ signal, fresh, resolve, reject });
+      signal.addEventListener('abort', () => reject(cancellation()));
+    });
+  return { load, calls };
+}
+
+test('an error shows its message and "Try again" loads again; a string failure shows the fallback', async () => {
+  const answers: (() => Promise<string>)[] = [
+    () => Promise.reject(new Error('Service unavailable.')),
+    () => Promise.reject('native sentence'),
+    () => Promise.resolve('loaded'),
+  ];
+  render(<Screen load={() => answers.shift()!()} organizationKey="signed-in" />);
+  expect(await screen.findByText('Service unavailable.')).toBeInTheDocument();
+  fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+  expect(await screen.findByText('The list could not be loaded.')).toBeInTheDocument();
+  fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+  expect(await screen.findByText('loaded')).toBeInTheDocument();
+});
+
+test('a new organization key aborts the running load, whose abort is never shown', async () => {
+  const signals: AbortSignal[] = [];
+  const load = (signal: AbortSignal) =>
+    new Promise<string>((resolve, reject) => {
+      signals.push(signal);
+      signal.addEventListener('abort', () => reject(cancellation()));
+      if (signals.length === 2) resolve('second organization');
+    });
+  const { rerender } = render(<Screen load={load} organizationKey="signed-in" />);
+  await waitFor(() => expect(signals).toHaveLength(1));
+  await act(async () => rerender(<Screen load={load} organizationKey="organization-1" />));
+  expect(signals[0].aborted).toBe(true);
+  expect(await screen.findByText('second organization')).toBeInTheDocument();
+  expect(screen.queryByRole('alert')).toBeNull();
+});
+
+test('another key shows loading at once, never the earlier key\'s data, and drops the earlier reply', async () => {
+  const { load, calls } = controlled();
+  const { rerender } = render(<Screen load={load} organizationKey="signed-in" loadKey="a" />);
+  await waitFor(() => expect(calls).toHaveLength(1));
+  act(() => calls[0].resolve('data of a'));
+  await screen.findByText('data of a');
+  rerender(<Screen load={load} organizationKey="signed-in" loadKey="b" />);
+  expect(screen.getByText('Loading')).toBeInTheDocument();
+  expect(screen.queryByText('data of a')).toBeNull();
+  await waitFor(() => expect(calls).toHaveLength(2));
+  rerender(<Screen load={load} organizationKey="signed-in" loadKey="c" />);
+  await waitFor(() => expect(calls).toHaveLength(3));
+  expect(calls[1].signal.aborted).toBe(true);
+  act(() => calls[2].resolve('data of c'));
+  await screen.findByText('data of c');
+});
+
+test('a scope keeps the last data on screen while the next key loads and when it fails', async () => {
+  const { load, calls } = controlled();
+  const options = { scope: 'reports' };
+  const { rerender } = render(<Screen load={load} organizationKey="signed-in" loadKey="7 days" options={options} />);
+  await waitFor(() => expect(calls).toHaveLength(1));
+  act(() => calls[0].resolve('last 7 days'));
+  await screen.findByText('last 7 days');
+  rerender(<Screen load={load} organizationKey="signed-in" loadKey="30 days" options={options} />);
+  await waitFor(() => expect(calls).toHaveLength(2));
+  expect(screen.getByText('last 7 days')).toBeInTheDocument();
+  act(() => calls[1].reject(new Error('Too busy.')));
+  expect(await screen.findByRole('status')).toHaveTextContent('Too busy.');
+  expect(screen.getByText('last 7 days')).toBeInTheDocument();
+  // A null key asks for nothing and keeps what shows.
+  rerender(<Screen load={load} organizationKey="signed-in" loadKey={null} options={options} />);
+  expect(screen.getByText('last 7 days')).toBeInTheDocument();
+  expect(calls).toHaveLength(2);
+  // Another organization shows none of it.
+  rerender(<Screen load={load} organizationKey="organization-2" loadKey="7 days" options={options} />);
+  expect(screen.getByText('Loading')).toBeInTheDocument();
+});
+
+test('a cached value shows at once and its refresh replaces it; a failed refresh leaves it with the failure', async () => {
+  const { load, calls } = controlled();
+  render(<Screen load={load} organizationKey="signed-in" options={{ cached: () => 'cached list' }} />);
+  expect(screen.getByText('cached list')).toBeInTheDocument();
+  await waitFor(() => expect(calls).toHaveLength(1));
+  act(() => calls[0].reject(new Error('Offline.')));
+  expect(await screen.findByRole('status')).toHaveTextContent('Offline.');
+  expect(screen.getByText('cached list')).toBeInTheDocument();
+  act(() => latest.retry());
+  await waitFor(() => expect(calls).toHaveLength(2));
+  expect(screen.queryByRole('status')).toBeNull();
+  act(() => calls[1].resolve('fresh list'));
+  await screen.findByText('fresh list');
+});
+
+test('a reload asks anew, "Try again" may share; an action\'s data replaces what shows', async () => {
+  const { load, calls } = controlled();
+  render(<Screen load={load} organizationKey="signed-in" />);
+  await waitFor(() => expect(calls).toHaveLength(1));
+  act(() => latest.reload());
+  await waitFor(() => expect(calls).toHaveLength(2));
+  act(() => latest.retry());
+  await waitFor(() => expect(calls).toHaveLength(3));
+  expect(calls.map((call) => call.fresh)).toEqual([false, true, false]);
+  act(() => latest.setData('saved by an action'));
+  expect(screen.getByText('saved by an action')).toBeInTheDocument();
+});
