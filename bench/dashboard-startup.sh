@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start to the dashboard painted with the service's data (restored sign-in) against start to the
 # sign-in screen painted (fresh profile), in the same X session, with a test build of the program.
-# RUNS runs (default 5); goal: the dashboard at most 1.25 times the sign-in screen.
+# Timed by the program and the page from the process start; RUNS runs (default 9); goal: the
+# dashboard at most 1.25 times the sign-in screen. Prints the waterfall of both starts.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/runtime/startup_trace.h"
 #include "src/notifications/notification_commands.h"
 #include "src/shell/background_running.h"
 #include "src/shell/desktop_config.h"
@@ -34,8 +35,10 @@ bool holds_valid_cached_token(AppState& state) {
 
 // Here rather than in the shell: the answer asks sign-in whether the user is signed in.
 void desktop_config_command(CommandCall call) {
+  mark_startup("desktop_config received");
   const SignInProbe sign_in{holds_valid_cached_token, restore_saved_sign_in};
   call.resolve_json_text(desktop_config_answer(app_state(call.app()), sign_in));
+  mark_startup("desktop_config answered");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/desktop/application.h"
 #include "platform/notify/notification_service.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/startup_trace.h"
 #include "src/lib/command_table.h"
 #include "src/notifications/notification_click.h"
 #include "src/notifications/notification_poller.h"
@@ -40,6 +41,7 @@ SetupHooks setup_hooks(notify::NotificationService& notifications) {
 }  // namespace
 
 void run_application(std::shared_ptr<AppState> state) {
+  mark_startup("program started");
   auto context = app_config::application_context();
   if (!context.ok()) failed_to_start(context.error());
   auto built = desktop::build_application(*context);

@@ -1,12 +1,15 @@
 #include "src/signin/credential_store.h"
 
 #include "platform/keychain/keychain.h"
+#include "platform/runtime/startup_trace.h"
 
 namespace quorvane {
 
 Result<std::optional<StoredCredentials>, SignInError> load_stored_credentials(Keychain* keychain) {
   if (!keychain) return Failure{SignInError::keychain_unavailable};
+  mark_startup("saved sign-in read started");
   auto data = keychain->find_generic_password(kCredentialService, kCredentialAccount);
+  mark_startup("saved sign-in read");
   if (!data) return Failure{SignInError::keychain_unavailable};
   if (!data->has_value()) return std::optional<StoredCredentials>();
   auto credentials = read_stored_credentials(**data);

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/encoding/form_encoding.h"
+#include "platform/runtime/startup_trace.h"
 #include "src/shell/app_state.h"
 #include "src/signin/credential_store.h"
 #include "src/signin/token_cache.h"
@@ -30,10 +31,12 @@ TokenResult refresh_under_lock(TokenCache& cache, Keychain* keychain, const Http
     return std::optional<std::string>(std::move(saved.access_token));
   }
 
+  mark_startup("token refresh sent");
   auto reply = post_form(client, config.issuer + "/oauth/token",
                          encode_form({{"grant_type", "refresh_token"},
                                       {"refresh_token", saved.refresh_token},
                                       {"client_id", config.client_id}}));
+  mark_startup("token refresh answered");
   if (!reply) return Failure{reply.error()};
   if (reply->status == 200) {
     auto fresh = parse_token_response(reply->body, now, saved.refresh_token, false);
@@ -123,6 +126,7 @@ bool restore_saved_sign_in(AppState& state) {
     }
   }
 
+  mark_startup("saved sign-in restored");
   return state.automatic_restore.with([&](AutomaticRestore& memo) {
     if (!state.automatic_sign_in.load()) return false;  // turned off while we ran
     memo.attempted = true;

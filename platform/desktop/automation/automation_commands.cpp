@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/desktop/bridge/command_arguments.h"
+#include "platform/runtime/startup_trace.h"
 
 namespace quorvane::desktop {
 
@@ -63,6 +64,8 @@ void add_automation_commands(CommandBridge& bridge, std::weak_ptr<AppHandle> app
     call.resolve(counts ? counts().downloads_refused : 0);
   });
   bridge.add_extra_command("automation|noop", [](CommandCall call) { call.resolve(nullptr); });
+  bridge.add_extra_command("automation|startup_trace",
+                           [](CommandCall call) { call.resolve_json_text(startup_trace_json()); });
   bridge.add_extra_command(std::string(kReplyBytes), [](CommandCall call) {
     auto size = read_size(call.args());
     if (!size.ok()) return call.reject(size.error());

@@ -7,6 +7,7 @@
 #ifdef QUORVANE_TEST_BUILD
 #include "platform/desktop/automation/automation_commands.h"
 #include "platform/desktop/automation/automation_launch.h"
+#include "platform/runtime/startup_trace.h"
 #endif
 
 namespace quorvane::desktop::gtk {
@@ -29,7 +30,9 @@ void GtkApp::prepare_window_for_tests(WindowRecord& record) {
   // No modal print dialog may block a test: the request is counted instead. A view under
   // WebDriver never gets there (WebKit drops window.print() for automated views), so the page's
   // call itself is reported through a message handler.
+  // The page adds its own start-up marks to __quorvaneStartupMarks, which only a test build has.
   const char* report_print =
+      "window.__quorvaneStartupMarks = [];"
       "(function () {"
       "  var handler = window.webkit.messageHandlers.quorvanePrint;"
       "  var post = handler.postMessage.bind(handler);"
@@ -56,6 +59,16 @@ void GtkApp::prepare_window_for_tests(WindowRecord& record) {
         return TRUE;
       }),
       this);
+
+  g_signal_connect(record.view, "map",
+                   G_CALLBACK(+[](GtkWidget*, gpointer) { mark_startup("window shown"); }),
+                   nullptr);
+  g_signal_connect(record.view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+                     if (event == WEBKIT_LOAD_COMMITTED) mark_startup("page load committed");
+                     if (event == WEBKIT_LOAD_FINISHED) mark_startup("page loaded");
+                   }),
+                   nullptr);
 
   WebKitSettings* settings = webkit_web_view_get_settings(record.view);
   webkit_settings_set_enable_developer_extras(settings, TRUE);

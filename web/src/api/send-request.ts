@@ -1,3 +1,4 @@
+import { isMarkingStartup, markStartup } from '../bridge/startup-marks';
 import { analyticsIds } from './analytics-ids';
 import { base64ToBytes } from './base64';
 import { cancellation } from './errors';
@@ -63,8 +64,11 @@ export async function sendRequest(address: string, options: RequestOptions = {})
   throwIfAborted(signal);
   const headers = headerPairs(options.headers);
   headers.set('x-quorvane-request', '1');
+  const step = isMarkingStartup() ? `${options.method ?? 'GET'} ${new URL(address).pathname}` : '';
+  if (step) markStartup(`${step} started`);
   const token = tokenGetter ? await tokenGetter() : null;
   throwIfAborted(signal);
+  if (step) markStartup(`${step} token received`);
   if (token) headers.set('authorization', `Bearer ${token}`);
   const ids = analyticsIds();
   if (ids.visitor) headers.set('x-tk-visitor', ids.visitor);
@@ -77,6 +81,7 @@ export async function sendRequest(address: string, options: RequestOptions = {})
   };
   if (typeof options.body === 'string') request.body = options.body;
   const reply = await nativeSender(request);
+  if (step) markStartup(`${step} answered`);
   throwIfAborted(signal);
   if (isUuidText(reply.workspaceId)) setCurrentWorkspaceId(reply.workspaceId.toLowerCase());
   const bytes = !statusHasBody(reply.status)

@@ -1,5 +1,7 @@
+import { useLayoutEffect } from 'preact/hooks';
 import { getDashboardSnapshot, setDashboardSnapshot } from '../api/caches';
 import { SubscriptionOnboarding } from '../billing/SubscriptionOnboarding';
+import { markStartup, markStartupPainted } from '../bridge/startup-marks';
 import { GeographicSummary } from '../geographic/GeographicSummary';
 import { useLoad } from '../loading/use-load';
 import { LoadErrorState } from '../widgets/LoadErrorState';
@@ -155,12 +157,16 @@ export function DashboardScreen({ onOpenChange, onChoosePlan, onUsage }: Dashboa
     'dashboard',
     async (signal) => {
       const view = await loadDashboard(signal);
+      markStartup('dashboard view built');
       setDashboardSnapshot(view);
       return view;
     },
     dashboardFailure,
     { cached: () => getDashboardSnapshot() as DashboardView | undefined },
   );
+  useLayoutEffect(() => {
+    if (state.status === 'ready') markStartupPainted('dashboard figures painted');
+  }, [state.status]);
 
   if (state.status !== 'ready') {
     return (

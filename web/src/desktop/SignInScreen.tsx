@@ -1,4 +1,6 @@
+import { useLayoutEffect } from 'preact/hooks';
 import { Tagline } from '../app/AppFrame';
+import { markStartupPainted } from '../bridge/startup-marks';
 import { AutomaticSignInCheckbox } from './DesktopSettings';
 
 export interface SignInScreenProps {
@@ -14,6 +16,7 @@ export interface SignInScreenProps {
 }
 
 export function SignInScreen(props: SignInScreenProps) {
+  useLayoutEffect(() => markStartupPainted('sign-in screen painted'), []);
   const disabled = props.busy || !props.oauthConfigured;
   return (
     <main class="sign-in-screen">

@@ -11,11 +11,13 @@ import {
   sendApiRequest,
 } from '../api/commands';
 import { faviconUrl } from '../app/assets';
+import { markStartup } from '../bridge/startup-marks';
 import { interceptLinkClick } from '../links/intercept-link-click';
 import { DesktopApp, StartFailureScreen } from './DesktopApp';
 import { sanitizeNativeError } from './native-text';
 
 export async function startDesktop(): Promise<void> {
+  markStartup('page script started');
   const icon = document.createElement('link');
   icon.rel = 'icon';
   icon.type = 'image/png';
@@ -27,7 +29,9 @@ export async function startDesktop(): Promise<void> {
 
   let config;
   try {
+    markStartup('desktop_config sent');
     config = await getDesktopConfig();
+    markStartup('desktop_config answered');
   } catch (failure) {
     render(<StartFailureScreen message={sanitizeNativeError(failure, 'Quorvane Desktop could not start.')} />, root);
     return;
@@ -54,4 +58,5 @@ export async function startDesktop(): Promise<void> {
     platform: 'desktop',
   });
   render(<DesktopApp config={config} />, root);
+  markStartup('interface rendered');
 }
