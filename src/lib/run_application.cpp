@@ -14,6 +14,7 @@
 #include "src/shell/menu_bar_icon.h"
 #include "src/shell/run_events.h"
 #include "src/shell/setup_app.h"
+#include "src/signin/token_getter.h"
 
 namespace quorvane {
 
@@ -42,6 +43,9 @@ SetupHooks setup_hooks(notify::NotificationService& notifications) {
 
 void run_application(std::shared_ptr<AppState> state) {
   mark_startup("program started");
+  // The saved sign-in is read while the window is built and its page loads, not after the page
+  // asks for it.
+  start_saved_sign_in_restore(state);
   auto context = app_config::application_context();
   if (!context.ok()) failed_to_start(context.error());
   auto built = desktop::build_application(*context);

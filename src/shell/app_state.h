@@ -31,6 +31,8 @@ inline constexpr std::chrono::milliseconds kBrowserCallbackTimeout = std::chrono
 struct AutomaticRestore {
   bool attempted = false;
   bool succeeded = false;
+  // The restore is under way; restore_finished tells when it ends.
+  bool running = false;
 };
 
 // What start-up resolved, and the services it reaches the system through: the real ones from
@@ -108,6 +110,7 @@ struct AppState {
   const std::filesystem::path app_data_dir;
 
   Guarded<AutomaticRestore> automatic_restore;
+  std::condition_variable restore_finished;  // used with automatic_restore's lock
   // Lower-case UUID text of the current workspace, as the poller last learned it.
   Guarded<std::optional<std::string>> workspace_id;
   // The poller's wake counter; poll_wake is used with this lock.

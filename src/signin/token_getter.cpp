@@ -1,8 +1,10 @@
 #include "src/signin/token_getter.h"
 
 #include <exception>
+#include <mutex>
 
 #include "platform/encoding/form_encoding.h"
+#include "platform/runtime/detached_thread.h"
 #include "platform/runtime/startup_trace.h"
 #include "src/shell/app_state.h"
 #include "src/signin/credential_store.h"
@@ -94,49 +96,69 @@ Result<std::optional<std::string>, std::string> access_token(AppState& state) {
   }
 }
 
+namespace {
+
+// Whether the saved sign-in counts as signed in: read and, when it has to be, refreshed.
+bool saved_sign_in_counts(AppState& state) {
+  if (!state.oauth) {
+    auto saved = load_stored_credentials(state.keychain.get());
+    return saved.ok() && saved->has_value();
+  }
+  auto token = usable_access_token(*state.token_cache, state.keychain.get(), *state.http_agent,
+                                   *state.oauth);
+  if (token) return token->has_value();
+  return token.error() != SignInError::sign_in_required &&
+         token.error() != SignInError::keychain_unavailable;
+}
+
+}  // namespace
+
 bool restore_saved_sign_in(AppState& state) {
   const bool enabled_at_start = state.automatic_sign_in.load();
   {
-    bool answered = false, answer = false;
-    state.automatic_restore.with([&](AutomaticRestore& memo) {
-      if (!enabled_at_start) {
-        answered = true;
-      } else if (memo.attempted) {
-        answered = true;
-        answer = memo.succeeded;
-      } else {
-        memo.attempted = true;
-      }
-    });
-    if (answered) return answer;
-  }
-
-  bool success;
-  if (!state.oauth) {
-    auto saved = load_stored_credentials(state.keychain.get());
-    success = saved.ok() && saved->has_value();
-  } else {
-    auto token = usable_access_token(*state.token_cache, state.keychain.get(), *state.http_agent,
-                                     *state.oauth);
-    if (token) {
-      success = token->has_value();
-    } else {
-      success = token.error() != SignInError::sign_in_required &&
-                token.error() != SignInError::keychain_unavailable;
+    std::unique_lock<std::mutex> hold(state.automatic_restore.mutex());
+    AutomaticRestore& memo = state.automatic_restore.value_while_held();
+    if (!enabled_at_start) return false;
+    if (memo.attempted) {
+      // A restore begun earlier (at start-up, while the page loaded) may still be on its way:
+      // its outcome is the answer, not the "not yet" of a memo still being filled.
+      state.restore_finished.wait(hold, [&] { return !memo.running; });
+      return memo.succeeded;
     }
-  }
-
-  mark_startup("saved sign-in restored");
-  return state.automatic_restore.with([&](AutomaticRestore& memo) {
-    if (!state.automatic_sign_in.load()) return false;  // turned off while we ran
     memo.attempted = true;
-    memo.succeeded = success;
-    if (success) {
-      state.signed_in.store(true);
-      wake_poller(state);
+    memo.running = true;
+  }
+
+  bool success = false;
+  bool answer = false;
+  try {
+    success = saved_sign_in_counts(state);
+  } catch (const std::exception&) {
+    // Only an allocation failure gets here: no sign-in, and nobody is left waiting.
+  }
+  {
+    std::lock_guard<std::mutex> hold(state.automatic_restore.mutex());
+    AutomaticRestore& memo = state.automatic_restore.value_while_held();
+    memo.running = false;
+    if (state.automatic_sign_in.load()) {  // else turned off while we ran
+      memo.attempted = true;
+      memo.succeeded = success;
+      if (success) {
+        state.signed_in.store(true);
+        wake_poller(state);
+      }
+      answer = success;
     }
-    return success;
-  });
+  }
+  state.restore_finished.notify_all();
+  mark_startup("saved sign-in restored");
+  return answer;
+}
+
+void start_saved_sign_in_restore(std::shared_ptr<AppState> state) {
+  if (!state->automatic_sign_in.load() || state->signed_in.load()) return;
+  // Without a thread the restore simply happens when the page asks.
+  (void)start_detached_thread("saved sign-in", [state] { (void)restore_saved_sign_in(*state); });
 }
 
 }  // namespace quorvane

@@ -35,6 +35,11 @@ Result<std::optional<std::string>, std::string> refresh_blocking(
 Result<std::optional<std::string>, std::string> access_token(AppState& state);
 
 // The one silent restore of a run, for desktop_config: true when the saved sign-in (still) counts.
+// A call that arrives while the restore runs waits for its outcome.
 bool restore_saved_sign_in(AppState& state);
+
+// Begins that restore on its own thread when automatic sign-in is on, so that the saved sign-in
+// is read (and refreshed when it has to be) while the window and its page load.
+void start_saved_sign_in_restore(std::shared_ptr<AppState> state);
 
 }  // namespace quorvane

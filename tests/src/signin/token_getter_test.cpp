@@ -297,28 +297,45 @@ TEST_F(RestoreTest, WithoutConfigurationASavedSignInAloneCounts) {
 
 TEST_F(RestoreTest, AutomaticSignInOffMakesNoRestore) {
   save("at", "rt", 3600);
-  state->automatic_sign_in = false;
-  EXPECT_FALSE(restore_saved_sign_in(*state));
-  EXPECT_FALSE(memo().attempted);
+  std::shared_ptr<AppState> shared = make_state(issuer.url());
+  shared->automatic_sign_in = false;
+  start_saved_sign_in_restore(shared);
+  EXPECT_FALSE(restore_saved_sign_in(*shared));
+  EXPECT_FALSE(shared->automatic_restore.get().attempted);
   EXPECT_EQ(keychain->finds, 0);
+}
+
+// The restore begun at start-up is still on its way when the page asks: the page gets its
+// outcome, not the "not signed in" of a memo still being filled, and there is one restore.
+TEST_F(RestoreTest, ACallWhileTheRestoreRunsWaitsForItsOutcome) {
+  save("at", "rt", -5);
+  issuer.script({{{"delayMs", 1000}}});
+  std::shared_ptr<AppState> shared = make_state(issuer.url());
+  start_saved_sign_in_restore(shared);
+  ASSERT_TRUE(testing::eventually([&] { return issuer.counters()["refresh"] != 0; }));
+  EXPECT_TRUE(restore_saved_sign_in(*shared));
+  EXPECT_TRUE(shared->signed_in);
+  EXPECT_EQ(issuer.counters()["refresh"], 1);
+  EXPECT_TRUE(cached_access_token(*shared->token_cache, now()).has_value());
 }
 
 TEST_F(RestoreTest, TurnedOffWhileTheRestoreRuns) {
   save("at", "rt", -5);
   // The issuer holds its answer long enough for a busy machine to act meanwhile.
-  issuer.script({{{"delayMs", 5000}}});
+  issuer.script({{{"delayMs", 3000}}});
   auto restore = std::async(std::launch::async, [&] { return restore_saved_sign_in(*state); });
   // Wait until the refresh request is at the issuer, then turn automatic sign-in off.
   ASSERT_TRUE(testing::eventually([&] { return issuer.counters()["refresh"] != 0; }));
-  // Meanwhile another desktop_config gets the memo's answer at once.
-  EXPECT_FALSE(restore_saved_sign_in(*state));
   state->automatic_sign_in = false;
+  // Meanwhile another desktop_config answers at once: automatic sign-in is off.
+  EXPECT_FALSE(restore_saved_sign_in(*state));
   const auto wakes = poll_generation();
   EXPECT_FALSE(restore.get());
   EXPECT_FALSE(state->signed_in);
   EXPECT_EQ(poll_generation(), wakes);
   EXPECT_TRUE(memo().attempted);
   EXPECT_FALSE(memo().succeeded);
+  EXPECT_FALSE(memo().running);
   // What the refresh obtained stays.
   EXPECT_TRUE(cached_access_token(*state->token_cache, now()).has_value());
 }
