@@ -1,4 +1,5 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { render as renderNow } from 'preact';
 import { afterEach, expect, test } from 'vitest';
 import { cancellation } from '../api/errors';
 import { LoadErrorState } from '../widgets/LoadErrorState';
@@ -135,4 +136,14 @@ test('a reload asks anew, "Try again" may share; an action\'s data replaces what
   expect(calls.map((call) => call.fresh)).toEqual([false, true, false]);
   act(() => latest.setData('saved by an action'));
   expect(screen.getByText('saved by an action')).toBeInTheDocument();
+});
+
+test('the load is sent as the screen is committed, before its first frame is drawn, and leaving aborts it', () => {
+  const { load, calls } = controlled();
+  const container = document.createElement('div');
+  // Preact's own render, outside act(): nothing waits for a frame here.
+  renderNow(<Screen load={load} organizationKey="signed-in" />, container);
+  expect(calls).toHaveLength(1);
+  renderNow(null, container);
+  expect(calls[0].signal.aborted).toBe(true);
 });

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useLayoutEffect, useState } from 'preact/hooks';
 import { errorText, isAbortError } from '../api/errors';
 import type { LoadState } from './load-state';
 import { useOrganizationKey } from './organization-key';
@@ -45,7 +45,9 @@ export function useLoad<T>(key: string | null, load: ScreenLoad<T>, fallback: st
   const [held, setHeld] = useState<Held<T> | null>(null);
   const [run, setRun] = useState({ count: 0, fresh: false });
 
-  useEffect(() => {
+  // Sent as the screen is committed rather than after its first paint: the request travels while
+  // the frame is drawn.
+  useLayoutEffect(() => {
     if (fullKey === null) return undefined;
     const controller = new AbortController();
     setHeld((previous) => (previous && previous.key === fullKey && previous.failure ? { ...previous, failure: null } : previous));
