@@ -4,11 +4,15 @@ import { useHeroImage } from './use-hero-image';
 
 let outcome: 'load' | 'error';
 let lastImage: FakeImage | null = null;
+let decoded: Promise<void>;
 class FakeImage {
   onload: (() => void) | null = null;
   onerror: (() => void) | null = null;
   constructor() {
     lastImage = this;
+  }
+  decode() {
+    return decoded;
   }
   set src(_value: string) {
     queueMicrotask(() => (outcome === 'load' ? this.onload?.() : this.onerror?.()));
@@ -26,6 +30,7 @@ const revokeObjectURL = vi.fn();
 
 beforeEach(() => {
   shown = [];
+  decoded = Promise.resolve();
   vi.stubGlobal('Image', FakeImage);
   URL.createObjectURL = createObjectURL;
   URL.revokeObjectURL = revokeObjectURL;
@@ -42,6 +47,23 @@ test('a picture that loads is used by its address', async () => {
   render(<Probe address="./assets/hero.webp" />);
   await waitFor(() => expect(shown.at(-1)).toBe('./assets/hero.webp'));
   expect(shown[0]).toBeNull();
+});
+
+test('a loaded picture is used once it is decoded, and also when decoding fails', async () => {
+  outcome = 'load';
+  let finishDecoding = () => {};
+  decoded = new Promise((resolve) => (finishDecoding = resolve));
+  render(<Probe address="./assets/hero.webp" />);
+  await new Promise((resolve) => setTimeout(resolve, 20));
+  expect(shown.at(-1)).toBeNull();
+  finishDecoding();
+  await waitFor(() => expect(shown.at(-1)).toBe('./assets/hero.webp'));
+
+  cleanup();
+  shown = [];
+  decoded = Promise.reject(new Error('cannot decode'));
+  render(<Probe address="./assets/other.webp" />);
+  await waitFor(() => expect(shown.at(-1)).toBe('./assets/other.webp'));
 });
 
 test('a refused picture is fetched again and shown as PNG; the object address is released', async () => {

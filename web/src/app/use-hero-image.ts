@@ -10,7 +10,12 @@ export function useHeroImage(address: string): string | null {
     setUsable(null);
     const image = new Image();
     image.onload = () => {
-      if (live) setUsable(address);
+      // Decoded off the page's thread before it is drawn: decoding 1672 by 941 pixels while the
+      // first screen paints would hold that screen back.
+      const use = () => {
+        if (live) setUsable(address);
+      };
+      image.decode().then(use, use);
     };
     image.onerror = () => {
       fetch(address)
