@@ -6,6 +6,7 @@ import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { BillingSettings } from './BillingSettings';
 import { SubscriptionOnboarding } from './SubscriptionOnboarding';
+import { useBillingStatus } from './use-billing-status';
 
 const plans = [
   { planKey: 'starter', name: 'Starter', amountCents: 4900, pageLimit: 20, intervalLabel: 'Every 6 hours', retentionDays: 90, intelligenceAllowance: 50 },
@@ -205,6 +206,11 @@ describe('BillingSettings', () => {
 });
 
 describe('SubscriptionOnboarding', () => {
+  // As the dashboard shows it: with the billing status it loads.
+  function Onboarding({ onChoosePlan }: { onChoosePlan: () => void }) {
+    return <SubscriptionOnboarding billing={useBillingStatus()} onChoosePlan={onChoosePlan} />;
+  }
+
   test.each([
     ['no subscription, can manage', billing(), 'Choose your plan', 'No credit card required to start.'],
     ['no subscription, cannot manage', billing({ canManage: false }), null, 'An administrator can start a trial for this organization.'],
@@ -212,7 +218,7 @@ describe('SubscriptionOnboarding', () => {
   ])('shown for %s', async (_, status, buttonName, note) => {
     answer = () => reply(200, status);
     const onChoosePlan = vi.fn();
-    render(<SubscriptionOnboarding onChoosePlan={onChoosePlan} />);
+    render(<Onboarding onChoosePlan={onChoosePlan} />);
     await screen.findByText('Welcome to Quorvane.');
     if (note) expect(screen.getByText(note)).toBeInTheDocument();
     if (buttonName) {
@@ -228,7 +234,7 @@ describe('SubscriptionOnboarding', () => {
     ['an unavailable status', reply(503, { message: 'Down.' })],
   ])('hidden for %s', async (_, status) => {
     answer = () => status;
-    const { container } = render(<SubscriptionOnboarding onChoosePlan={() => undefined} />);
+    const { container } = render(<Onboarding onChoosePlan={() => undefined} />);
     await waitFor(() => expect(requests).toHaveLength(1));
     await act(async () => new Promise((resolve) => setTimeout(resolve, 30)));
     expect(container).toBeEmptyDOMElement();

@@ -1,9 +1,10 @@
 import { isCoveredWorkspace } from './billing-records';
-import { useBillingStatus } from './use-billing-status';
+import type { BillingState } from './use-billing-status';
 import './billing.css';
 
-export function SubscriptionOnboarding({ onChoosePlan }: { onChoosePlan: () => void }) {
-  const billing = useBillingStatus();
+// The welcome of a workspace without a plan; `billing` from useBillingStatus of the screen that
+// shows it, which starts that load beside its own.
+export function SubscriptionOnboarding({ billing, onChoosePlan }: { billing: BillingState; onChoosePlan: () => void }) {
   if (typeof billing === 'string' || isCoveredWorkspace(billing) || !billing.checkoutAvailable) return null;
   return (
     <section class="panel onboarding-panel">

@@ -197,3 +197,25 @@ test('a workspace without a plan is welcomed above the page header', async () =>
   const welcome = await screen.findByRole('heading', { name: 'Welcome to Quorvane.' });
   expect(precedes(welcome, screen.getByRole('heading', { name: 'Dashboard', level: 1 }))).toBe(true);
 });
+
+test('the welcome and the add-on card ask the service with the dashboard, not after its answer', async () => {
+  const asked: string[] = [];
+  let answerDashboard = () => {};
+  const dashboardAnswered = new Promise<void>((resolve) => (answerDashboard = resolve));
+  setNativeSender(async (request) => {
+    asked.push(new URL(request.url).pathname);
+    if (request.url.includes('/v1/billing'))
+      return reply(200, { canManage: true, checkoutAvailable: true, subscription: null, enterprise: null });
+    if (request.url.includes('/v1/geographic-captures/status')) return reply(503, {});
+    await dashboardAnswered;
+    return reply(200, snapshot());
+  });
+  render(dashboard());
+  await waitFor(() => expect(asked).toHaveLength(3));
+  expect(asked).toEqual(['/v1/dashboard', '/v1/billing', '/v1/geographic-captures/status']);
+  answerDashboard();
+  // The welcome is already known when the figures arrive: both come in together.
+  await screen.findByRole('heading', { name: 'Welcome to Quorvane.' });
+  expect(screen.getByText('Geographic Capture status is unavailable.')).toBeInTheDocument();
+  expect(asked).toHaveLength(3);
+});

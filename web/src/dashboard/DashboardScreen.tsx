@@ -1,8 +1,11 @@
 import { useLayoutEffect } from 'preact/hooks';
 import { getDashboardSnapshot, setDashboardSnapshot } from '../api/caches';
 import { SubscriptionOnboarding } from '../billing/SubscriptionOnboarding';
+import { useBillingStatus } from '../billing/use-billing-status';
 import { markStartup, markStartupPainted } from '../bridge/startup-marks';
-import { GeographicSummary } from '../geographic/GeographicSummary';
+import { GeographicSummaryCard, useGeographicStatus } from '../geographic/GeographicSummary';
+import type { GeographicQuota } from '../geographic/geographic-records';
+import type { LoadState } from '../loading/load-state';
 import { useLoad } from '../loading/use-load';
 import { LoadErrorState } from '../widgets/LoadErrorState';
 import { ChangeTypesChart, DayBars, Sparkline } from './charts';
@@ -123,7 +126,13 @@ function ActivityTimeline({ view }: { view: DashboardView }) {
   );
 }
 
-function Dashboard({ view, onOpenChange }: { view: DashboardView; onOpenChange: (id: string) => void }) {
+interface DashboardProps {
+  view: DashboardView;
+  geographic: LoadState<GeographicQuota>;
+  onOpenChange: (id: string) => void;
+}
+
+function Dashboard({ view, geographic, onOpenChange }: DashboardProps) {
   return (
     <>
       <div class="metric-cards">
@@ -141,7 +150,7 @@ function Dashboard({ view, onOpenChange }: { view: DashboardView; onOpenChange: 
         <RecentChanges view={view} onOpenChange={onOpenChange} />
         <div class="dashboard-side">
           <Companies view={view} />
-          <GeographicSummary />
+          <GeographicSummaryCard state={geographic} />
           <ChangeTypes view={view} />
           <ActivityTimeline view={view} />
         </div>
@@ -164,6 +173,10 @@ export function DashboardScreen({ onOpenChange, onChoosePlan, onUsage }: Dashboa
     dashboardFailure,
     { cached: () => getDashboardSnapshot() as DashboardView | undefined },
   );
+  // The welcome's and the add-on card's loads go out with the dashboard's, not once it has
+  // arrived: their answers then usually come in time for the same frame as the figures.
+  const billing = useBillingStatus();
+  const geographic = useGeographicStatus();
   useLayoutEffect(() => {
     if (state.status === 'ready') markStartupPainted('dashboard figures painted');
   }, [state.status]);
@@ -189,7 +202,7 @@ export function DashboardScreen({ onOpenChange, onChoosePlan, onUsage }: Dashboa
   // The welcome and a failed refresh come first: both ask for something before the figures.
   return (
     <section class="dashboard-screen">
-      <SubscriptionOnboarding onChoosePlan={onChoosePlan} />
+      <SubscriptionOnboarding billing={billing} onChoosePlan={onChoosePlan} />
       {failure && (
         <div class="dashboard-refresh-error">
           <p class="company-error" role="alert">
@@ -212,7 +225,7 @@ export function DashboardScreen({ onOpenChange, onChoosePlan, onUsage }: Dashboa
           </button>
         </div>
       </div>
-      <Dashboard view={view} onOpenChange={onOpenChange} />
+      <Dashboard view={view} geographic={geographic} onOpenChange={onOpenChange} />
     </section>
   );
 }

@@ -1,4 +1,5 @@
 import { sectionPath, settingsTabPath } from '../links/paths';
+import type { LoadState } from '../loading/load-state';
 import { useLoad } from '../loading/use-load';
 import { loadGeographicStatus } from './geographic-client';
 import type { GeographicQuota } from './geographic-records';
@@ -13,9 +14,18 @@ function summaryLink(quota: GeographicQuota): { href: string; text: string } {
   };
 }
 
-// The add-on card of the dashboard and the usage tab.
+// The add-on's status, loaded while its card is shown (again for another organization).
+export function useGeographicStatus(): LoadState<GeographicQuota> {
+  return useLoad('geographic-status', loadGeographicStatus, 'Geographic Capture status is unavailable.').state;
+}
+
+// The add-on card of the usage tab, with its own load.
 export function GeographicSummary() {
-  const { state } = useLoad('geographic-status', loadGeographicStatus, 'Geographic Capture status is unavailable.');
+  return <GeographicSummaryCard state={useGeographicStatus()} />;
+}
+
+// The add-on card, for a screen that started its load (the dashboard, beside its own).
+export function GeographicSummaryCard({ state }: { state: LoadState<GeographicQuota> }) {
   const quota = state.status === 'ready' ? state.data : null;
   const link = quota ? summaryLink(quota) : null;
   return (
