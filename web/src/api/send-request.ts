@@ -57,6 +57,11 @@ function headerPairs(init: HeaderInit | undefined): Map<string, string> {
   return headers;
 }
 
+// The path of an address, without origin or query (names a request in the start-up marks).
+function pathOf(address: string): string {
+  return address.replace(/^[a-z][a-z0-9+.-]*:\/\/[^/]*/i, '').split(/[?#]/)[0];
+}
+
 // One service request over the bridge: the bearer token and analytics ids are attached here, and
 // the workspace the service names in its reply becomes the current one.
 export async function sendRequest(address: string, options: RequestOptions = {}): Promise<ServiceResponse> {
@@ -64,7 +69,7 @@ export async function sendRequest(address: string, options: RequestOptions = {})
   throwIfAborted(signal);
   const headers = headerPairs(options.headers);
   headers.set('x-quorvane-request', '1');
-  const step = isMarkingStartup() ? `${options.method ?? 'GET'} ${new URL(address).pathname}` : '';
+  const step = isMarkingStartup() ? `${options.method ?? 'GET'} ${pathOf(address)}` : '';
   if (step) markStartup(`${step} started`);
   const token = tokenGetter ? await tokenGetter() : null;
   throwIfAborted(signal);
