@@ -81,6 +81,10 @@ class Application {
   virtual int run(RunEventHandler handler) = 0;
 };
 
+// Sets what the toolkit and WebKit's helper processes read from the environment (rendering
+// switches, the web view's font configuration). Call first, before any other thread exists.
+void prepare_environment();
+
 // The GTK/WebKitGTK application for this context. Fails when the application cannot be built.
 Result<std::unique_ptr<Application>> build_application(const AppContext& context);
 

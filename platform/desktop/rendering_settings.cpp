@@ -1,7 +1,8 @@
 #include "platform/desktop/rendering_settings.h"
 
-#include <cstdlib>
 #include <filesystem>
+
+#include "platform/base/process_environment.h"
 
 namespace quorvane::desktop {
 
@@ -32,7 +33,7 @@ std::span<const EnvironmentSetting> rendering_environment(Rendering rendering) {
 
 void prepare_rendering_environment(Rendering rendering) {
   for (const auto& setting : rendering_environment(rendering)) {
-    setenv(setting.name, setting.value, /*overwrite=*/0);
+    set_program_environment(setting.name, setting.value, /*keep_users_value=*/true);
   }
 }
 

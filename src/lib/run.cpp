@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "platform/desktop/application.h"
 #include "platform/keychain/secret_service_keychain.h"
 #include "platform/notify/notification_service.h"
 #include "platform/opener/url_opener.h"
@@ -12,6 +13,8 @@
 namespace quorvane {
 
 void run() {
+  // Before the services below start their threads: setenv is not safe beside them.
+  desktop::prepare_environment();
   // The one opener, notification service and keychain of the process; the notification service's
   // thread and bus connection are ready before the first poll.
   DesktopServices services{make_system_url_opener(),

@@ -6,7 +6,8 @@
 // callback), and appends one line per page it reached to $QUORVANE_FAKE_BROWSER_LOG: the status,
 // the host and the path. Query strings carry codes and states, so they are never written down.
 // With $QUORVANE_FAKE_BROWSER_RECEIVED set it only writes the exact address it was given to that
-// file and visits nothing (for tests of the opener itself, whose addresses lead nowhere).
+// file (and its environment, as JSON, to that name plus ".environment") and visits nothing (for
+// tests of the opener itself, whose addresses lead nowhere).
 const http = require('node:http');
 const fs = require('node:fs');
 
@@ -34,6 +35,9 @@ async function main() {
   }
   const received = process.env.QUORVANE_FAKE_BROWSER_RECEIVED;
   if (received) {
+    // The environment it was started with, for tests of what the opener hands on; written
+    // before the address, whose file the test waits for.
+    fs.writeFileSync(received + '.environment', JSON.stringify(process.env));
     // Written whole or not at all: the test reads it as soon as it exists.
     fs.writeFileSync(received + '.partial', address);
     fs.renameSync(received + '.partial', received);

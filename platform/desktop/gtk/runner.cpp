@@ -1,6 +1,9 @@
 // The Application the program builds: checks what the backend needs before the toolkit starts,
 // then hands out the application object behind the Application interface.
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -8,6 +11,7 @@
 #include "platform/desktop/gtk/backend.h"
 #include "platform/desktop/pages/asset_table.h"
 #include "platform/desktop/rendering_settings.h"
+#include "platform/desktop/web_fonts.h"
 
 namespace quorvane::desktop {
 
@@ -29,6 +33,18 @@ class GtkApplicationRunner : public Application {
 
 }  // namespace
 
+void prepare_environment() {
+  // Measured on a machine without a GPU: about 100 ms sooner on screen and 20 MiB less.
+  prepare_rendering_environment(choose_rendering());
+  // The font configuration lives as long as the session: a web process WebKit starts later reads
+  // it too. Without a runtime directory the page's fonts resolve as before, only more slowly.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !std::filesystem::path(runtime).is_absolute()) return;
+  const Status fonts =
+      prepare_web_fonts(std::filesystem::path(runtime) / "io.quorvane.app" / "web-fonts.conf");
+  if (!fonts.ok()) std::fprintf(stderr, "Quorvane: %s\n", fonts.error().c_str());
+}
+
 Result<std::unique_ptr<Application>> build_application(const AppContext& context) {
   if (context.identifier.empty() || !g_application_id_is_valid(context.identifier.c_str())) {
     return Failure{"the application identifier \"" + context.identifier + "\" is not valid"};
@@ -36,9 +52,7 @@ Result<std::unique_ptr<Application>> build_application(const AppContext& context
   if (!resolve_asset(context.assets, "/")) {
     return Failure{"the embedded assets have no index page"};
   }
-  // Measured on a machine without a GPU: about 100 ms sooner on screen and 20 MiB less.
   const Rendering rendering = choose_rendering();
-  prepare_rendering_environment(rendering);
   // Without a display GTK would end the process with its own message when the loop starts.
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* name = gdk_get_display_arg_name();

@@ -1,0 +1,102 @@
+#include "platform/desktop/web_fonts.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+
+#include "platform/base/file_writing.h"
+#include "platform/base/process_environment.h"
+
+namespace quorvane::desktop {
+
+namespace {
+
+struct PatternDeleter {
+  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+
+struct StringDeleter {
+  void operator()(FcChar8* text) const { FcStrFree(text); }
+};
+
+std::string xml_text(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&apos;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+}  // namespace
+
+std::optional<std::string> system_ui_family() {
+  if (!FcInit()) return std::nullopt;
+  Pattern pattern(FcPatternCreate());
+  if (!pattern) return std::nullopt;
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("system-ui"));
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
+  FcChar8* family = nullptr;
+  if (!match || FcPatternGetString(match.get(), FC_FAMILY, 0, &family) != FcResultMatch) {
+    return std::nullopt;
+  }
+  return std::string(reinterpret_cast<const char*>(family));
+}
+
+std::string web_font_configuration(std::string_view base_configuration, std::string_view family) {
+  return "<?xml version=\"1.0\"?>\n"
+         "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+         "<fontconfig>\n"
+         "  <include>" +
+         xml_text(base_configuration) +
+         "</include>\n"
+         "  <match target=\"pattern\">\n"
+         "    <test qual=\"any\" name=\"family\"><string>system-ui</string></test>\n"
+         "    <edit name=\"family\" mode=\"append\" binding=\"strong\"><string>" +
+         xml_text(family) +
+         "</string></edit>\n"
+         "  </match>\n"
+         "</fontconfig>\n";
+}
+
+Status prepare_web_fonts(const std::filesystem::path& path) {
+  // The file fontconfig would load here: the user's FONTCONFIG_FILE or the system's.
+  const std::unique_ptr<FcChar8, StringDeleter> base(FcConfigFilename(nullptr));
+  if (!base) return Failure{"fontconfig names no configuration file"};
+  const std::filesystem::path base_path(reinterpret_cast<const char*>(base.get()));
+  // Started from a process that had set it up already: including it again would loop.
+  if (base_path == path) return {};
+  const std::optional<std::string> family = system_ui_family();
+  if (!family) return Failure{"fontconfig matches no font for system-ui"};
+  if (Status written = write_private_file(path, web_font_configuration(base_path.string(), *family),
+                                          "the font configuration could not be written");
+      !written.ok()) {
+    return written;
+  }
+  set_program_environment("FONTCONFIG_FILE", path.string(), /*keep_users_value=*/false);
+  return {};
+}
+
+}  // namespace quorvane::desktop

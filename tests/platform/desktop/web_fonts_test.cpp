@@ -1,0 +1,147 @@
+#include "platform/desktop/web_fonts.h"
+
+#include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/temporary_directory.h"
+
+namespace quorvane::desktop {
+namespace {
+
+using testing_support::TemporaryDirectory;
+using testing_support::write_file_bytes;
+
+struct ConfigDeleter {
+  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+using Config = std::unique_ptr<FcConfig, ConfigDeleter>;
+struct PatternDeleter {
+  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+
+Config load_configuration(const std::filesystem::path& file) {
+  Config config(FcConfigCreate());
+  if (!FcConfigParseAndLoad(config.get(), reinterpret_cast<const FcChar8*>(file.c_str()), FcTrue)) {
+    return nullptr;
+  }
+  FcConfigBuildFonts(config.get());
+  return config;
+}
+
+// "system-ui" at this weight after the configuration's substitutions, as WebKit asks for it.
+Pattern system_ui_pattern(FcConfig* config, int weight) {
+  Pattern pattern(FcPatternCreate());
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("system-ui"));
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, weight);
+  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  return pattern;
+}
+
+// The family names the pattern binds strongly: the only ones WebKit's font manager accepts.
+std::vector<std::string> strong_families(const FcPattern* pattern) {
+  std::vector<std::string> families;
+  FcValue value;
+  FcValueBinding binding;
+  for (int index = 0;
+       FcPatternGetWithBinding(pattern, FC_FAMILY, index, &value, &binding) == FcResultMatch;
+       ++index) {
+    if (binding == FcValueBindingStrong && value.type == FcTypeString) {
+      families.emplace_back(reinterpret_cast<const char*>(value.u.s));
+    }
+  }
+  return families;
+}
+
+std::string matched_file(FcConfig* config, FcPattern* pattern) {
+  FcResult result;
+  Pattern match(FcFontMatch(config, pattern, &result));
+  FcChar8* file = nullptr;
+  if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return "";
+  return reinterpret_cast<const char*>(file);
+}
+
+// The included file and the family are XML text: names with markup characters arrive intact.
+TEST(WebFontConfiguration, IncludesTheBaseAndBindsTheFamilyStrongly) {
+  TemporaryDirectory directory;
+  const auto base = directory.path() / "base & <'odd'> \"name\".conf";
+  write_file_bytes(base,
+                   "<?xml version=\"1.0\"?>\n<fontconfig><match target=\"pattern\">"
+                   "<edit name=\"family\" mode=\"append_last\"><string>Base Marker</string></edit>"
+                   "</match></fontconfig>\n");
+  const std::string family = "Odd & <Sans> \"UI\" 'x' é";
+  const auto file = directory.path() / "web-fonts.conf";
+  write_file_bytes(file, web_font_configuration(base.string(), family));
+
+  const Config config = load_configuration(file);
+  ASSERT_TRUE(config);
+  const Pattern pattern = system_ui_pattern(config.get(), FC_WEIGHT_REGULAR);
+  EXPECT_EQ(strong_families(pattern.get()), (std::vector<std::string>{"system-ui", family}));
+  FcChar8* last = nullptr;
+  int count = 0;
+  while (FcPatternGetString(pattern.get(), FC_FAMILY, count, &last) == FcResultMatch) ++count;
+  ASSERT_GT(count, 0);
+  FcPatternGetString(pattern.get(), FC_FAMILY, count - 1, &last);
+  EXPECT_STREQ(reinterpret_cast<const char*>(last), "Base Marker") << "the base was not included";
+}
+
+// On this machine's own fonts: with the configuration, "system-ui" is bound strongly to a family
+// at the first lookup, and every weight still resolves to the font it resolved to without it.
+TEST(WebFontConfiguration, SystemUiResolvesToTheSameFontAtTheFirstLookup) {
+  const std::optional<std::string> family = system_ui_family();
+  ASSERT_TRUE(family) << "no fonts on this machine";
+  std::unique_ptr<FcChar8, decltype(&FcStrFree)> base(FcConfigFilename(nullptr), &FcStrFree);
+  ASSERT_TRUE(base);
+  TemporaryDirectory directory;
+  const auto file = directory.path() / "web-fonts.conf";
+  write_file_bytes(file,
+                   web_font_configuration(reinterpret_cast<const char*>(base.get()), *family));
+  const Config configured = load_configuration(file);
+  ASSERT_TRUE(configured);
+  const Config system = load_configuration(reinterpret_cast<const char*>(base.get()));
+  ASSERT_TRUE(system);
+
+  for (const int weight : {FC_WEIGHT_REGULAR, FC_WEIGHT_SEMIBOLD, FC_WEIGHT_BOLD}) {
+    SCOPED_TRACE(weight);
+    const Pattern with = system_ui_pattern(configured.get(), weight);
+    const std::vector<std::string> strong = strong_families(with.get());
+    EXPECT_NE(std::find(strong.begin(), strong.end(), *family), strong.end());
+    const Pattern without = system_ui_pattern(system.get(), weight);
+    EXPECT_EQ(matched_file(configured.get(), with.get()),
+              matched_file(system.get(), without.get()));
+  }
+}
+
+// The file is private, and FONTCONFIG_FILE names it from then on; the configuration the process
+// would have loaded before is the one it includes.
+TEST(WebFontConfiguration, PrepareWritesTheFileAndPointsFontconfigAtIt) {
+  std::unique_ptr<FcChar8, decltype(&FcStrFree)> system(FcConfigFilename(nullptr), &FcStrFree);
+  ASSERT_TRUE(system);
+  TemporaryDirectory directory;
+  const auto user_file = directory.path() / "users.conf";
+  write_file_bytes(user_file, std::string("<?xml version=\"1.0\"?>\n<fontconfig><include>") +
+                                  reinterpret_cast<const char*>(system.get()) +
+                                  "</include></fontconfig>\n");
+  setenv("FONTCONFIG_FILE", user_file.c_str(), 1);
+  const auto file = directory.path() / "app" / "web-fonts.conf";
+
+  ASSERT_TRUE(prepare_web_fonts(file).ok());
+  EXPECT_STREQ(getenv("FONTCONFIG_FILE"), file.c_str());
+  EXPECT_EQ(testing_support::file_mode(file), 0600u);
+  const std::string text = testing_support::read_file_bytes(file);
+  EXPECT_NE(text.find("<include>" + user_file.string() + "</include>"), std::string::npos) << text;
+
+  // A process started with it set up already keeps it as it is instead of including itself.
+  ASSERT_TRUE(prepare_web_fonts(file).ok());
+  EXPECT_EQ(testing_support::read_file_bytes(file), text);
+  unsetenv("FONTCONFIG_FILE");
+}
+
+}  // namespace
+}  // namespace quorvane::desktop
