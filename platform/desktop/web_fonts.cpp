@@ -74,7 +74,7 @@ std::string web_font_configuration(std::string_view base_configuration, std::str
          "</include>\n"
          "  <match target=\"pattern\">\n"
          "    <test qual=\"any\" name=\"family\"><string>system-ui</string></test>\n"
-         "    <edit name=\"family\" mode=\"append\" binding=\"strong\"><string>" +
+         "    <edit name=\"family\" mode=\"assign_replace\" binding=\"strong\"><string>" +
          xml_text(family) +
          "</string></edit>\n"
          "  </match>\n"

@@ -67,13 +67,15 @@ std::string matched_file(FcConfig* config, FcPattern* pattern) {
   return reinterpret_cast<const char*>(file);
 }
 
-// The included file and the family are XML text: names with markup characters arrive intact.
+// The included file and the family are XML text: names with markup characters arrive intact,
+// and "system-ui" comes out as that one family, strongly bound, after the base's own rules.
 TEST(WebFontConfiguration, IncludesTheBaseAndBindsTheFamilyStrongly) {
   TemporaryDirectory directory;
   const auto base = directory.path() / "base & <'odd'> \"name\".conf";
   write_file_bytes(base,
                    "<?xml version=\"1.0\"?>\n<fontconfig><match target=\"pattern\">"
-                   "<edit name=\"family\" mode=\"append_last\"><string>Base Marker</string></edit>"
+                   "<edit name=\"family\" mode=\"append_last\"><string>Base Family</string></edit>"
+                   "<edit name=\"style\" mode=\"assign\"><string>Base Marker</string></edit>"
                    "</match></fontconfig>\n");
   const std::string family = "Odd & <Sans> \"UI\" 'x' é";
   const auto file = directory.path() / "web-fonts.conf";
@@ -82,17 +84,24 @@ TEST(WebFontConfiguration, IncludesTheBaseAndBindsTheFamilyStrongly) {
   const Config config = load_configuration(file);
   ASSERT_TRUE(config);
   const Pattern pattern = system_ui_pattern(config.get(), FC_WEIGHT_REGULAR);
-  EXPECT_EQ(strong_families(pattern.get()), (std::vector<std::string>{"system-ui", family}));
-  FcChar8* last = nullptr;
-  int count = 0;
-  while (FcPatternGetString(pattern.get(), FC_FAMILY, count, &last) == FcResultMatch) ++count;
-  ASSERT_GT(count, 0);
-  FcPatternGetString(pattern.get(), FC_FAMILY, count - 1, &last);
-  EXPECT_STREQ(reinterpret_cast<const char*>(last), "Base Marker") << "the base was not included";
+  EXPECT_EQ(strong_families(pattern.get()), std::vector<std::string>{family});
+  FcChar8* second = nullptr;
+  EXPECT_NE(FcPatternGetString(pattern.get(), FC_FAMILY, 1, &second), FcResultMatch)
+      << "a family beside it: " << reinterpret_cast<const char*>(second);
+  FcChar8* style = nullptr;
+  ASSERT_EQ(FcPatternGetString(pattern.get(), FC_STYLE, 0, &style), FcResultMatch)
+      << "the base was not included";
+  EXPECT_STREQ(reinterpret_cast<const char*>(style), "Base Marker");
+
+  // Other names are the base's business alone.
+  Pattern other(FcPatternCreate());
+  FcPatternAddString(other.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("Segoe UI"));
+  FcConfigSubstitute(config.get(), other.get(), FcMatchPattern);
+  EXPECT_TRUE(strong_families(other.get()) == std::vector<std::string>{"Segoe UI"});
 }
 
-// On this machine's own fonts: with the configuration, "system-ui" is bound strongly to a family
-// at the first lookup, and every weight still resolves to the font it resolved to without it.
+// On this machine's own fonts: with the configuration, "system-ui" is bound strongly to a family,
+// and every weight still resolves to the font it resolved to without it.
 TEST(WebFontConfiguration, SystemUiResolvesToTheSameFontAtTheFirstLookup) {
   const std::optional<std::string> family = system_ui_family();
   ASSERT_TRUE(family) << "no fonts on this machine";
