@@ -31,11 +31,17 @@ class GtkApplicationRunner : public Application {
   std::shared_ptr<gtk::GtkApp> app_;
 };
 
+// Chosen once, so that the environment set before the toolkit starts and the web views agree.
+Rendering process_rendering() {
+  static const Rendering rendering = choose_rendering();
+  return rendering;
+}
+
 }  // namespace
 
 void prepare_environment() {
   // Measured on a machine without a GPU: about 100 ms sooner on screen and 20 MiB less.
-  prepare_rendering_environment(choose_rendering());
+  prepare_rendering_environment(process_rendering());
   // The font configuration lives as long as the session: a web process WebKit starts later reads
   // it too. Without a runtime directory the page's fonts resolve as before, only more slowly.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -52,7 +58,7 @@ Result<std::unique_ptr<Application>> build_application(const AppContext& context
   if (!resolve_asset(context.assets, "/")) {
     return Failure{"the embedded assets have no index page"};
   }
-  const Rendering rendering = choose_rendering();
+  const Rendering rendering = process_rendering();
   // Without a display GTK would end the process with its own message when the loop starts.
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* name = gdk_get_display_arg_name();
