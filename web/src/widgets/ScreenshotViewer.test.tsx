@@ -69,12 +69,25 @@ describe('ScreenshotViewer', () => {
 
   test('the view counts once the image is drawn: bytes that do not decode are not a view', async () => {
     const service = installService([(_r, url) => (url.pathname === imagePath ? png() : undefined)]);
+    // The decode fails the moment the image is in the document, before the frame in which that
+    // render's effects run: the order a fast failure takes on a busy machine.
+    const failedAtOnce = new Promise<void>((resolve) => {
+      const watcher = new MutationObserver(() => {
+        const image = document.querySelector('.screenshot-viewer img');
+        if (!image) return;
+        watcher.disconnect();
+        fireEvent.error(image);
+        resolve();
+      });
+      watcher.observe(document.body, { childList: true, subtree: true });
+    });
     open();
-    const image = await screen.findByRole('img');
-    await new Promise((resolve) => setTimeout(resolve, 20));
-    expect(service.events.filter(([type]) => type === 'evidence_viewed')).toEqual([]);
-    fireEvent.error(image);
+    await failedAtOnce;
     expect(await screen.findByRole('alert')).toHaveTextContent('The screenshot could not be loaded.');
+    // The render's own effects have run since (next frame): the failure is still shown.
+    await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+    expect(screen.getByRole('alert')).toHaveTextContent('The screenshot could not be loaded.');
+    expect(screen.queryByRole('img')).toBeNull();
     expect(service.events.filter(([type]) => type === 'evidence_viewed')).toEqual([]);
   });
 

@@ -30,7 +30,9 @@ function ViewerWindow(props: ScreenshotViewerProps) {
   const [zoom, setZoom] = useState(minZoom);
   const [downloadError, setDownloadError] = useState<string | null>(null);
   const image = useFetchedImage(props.imagePath, loadFailure);
-  const [broken, setBroken] = useState(false);
+  // A decode failure belongs to the address it was reported for, so a newer image starts clean
+  // whatever order the error event and the next render come in.
+  const [brokenAddress, setBrokenAddress] = useState<string | null>(null);
   const dialog = useRef<HTMLDivElement>(null);
   const picture = useRef<HTMLImageElement>(null);
   const onClose = useRef(props.onClose);
@@ -45,7 +47,6 @@ function ViewerWindow(props: ScreenshotViewerProps) {
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
-  useEffect(() => setBroken(false), [image.address]);
   // Viewed once it is drawn: bytes that do not decode were never seen.
   const viewed = () => {
     const observationId = observationIdOf(props.imagePath);
@@ -64,7 +65,8 @@ function ViewerWindow(props: ScreenshotViewerProps) {
       (failure: unknown) => setDownloadError(errorText(failure, 'The screenshot could not be downloaded.')),
     );
   };
-  const failure = image.error ?? (broken ? loadFailure : null);
+  const shown = image.address;
+  const failure = image.error ?? (shown !== null && shown === brokenAddress ? loadFailure : null);
 
   return (
     <div class="screenshot-viewer" role="dialog" aria-modal="true" aria-labelledby={titleId} tabIndex={-1} ref={dialog}>
@@ -98,13 +100,13 @@ function ViewerWindow(props: ScreenshotViewerProps) {
           <p class="viewer-error" role="alert">
             {failure}
           </p>
-        ) : image.address ? (
+        ) : shown ? (
           <img
             ref={picture}
-            src={image.address}
+            src={shown}
             alt={`Screenshot of ${props.pageUrl}`}
             onLoad={viewed}
-            onError={() => setBroken(true)}
+            onError={() => setBrokenAddress(shown)}
           />
         ) : (
           <p class="viewer-loading">Loading screenshot…</p>
