@@ -3,8 +3,10 @@
 // not counted). Measured for the answer the command gives (the bytes beside a small JSON text)
 // and for the all-text form that smaller bodies take (base64 inside the JSON text).
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <string>
 
 #include "platform/http/http_client.h"
@@ -28,6 +30,36 @@ long status_kib(const char* field) {
 // Resets VmHWM (the peak) to the current resident size.
 void reset_peak() {
   std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The command answers once the reply's head is in and its body goes on arriving beside the
+// answer: the measure ends when the last byte is in.
+bool wait_for_all_bytes(quorvane::desktop::AnswerBytes& bytes) {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  bool woken = false;
+  bytes.on_arrival([&] {
+    std::lock_guard lock(mutex);
+    woken = true;
+    arrived.notify_one();
+  });
+  std::size_t offset = 0;
+  bool whole = false;
+  for (;;) {
+    const auto now = bytes.from(offset);
+    offset += now.bytes.size();
+    if (now.failed || offset == bytes.size()) {
+      whole = !now.failed;
+      break;
+    }
+    if (now.bytes.empty()) {
+      std::unique_lock lock(mutex);
+      arrived.wait(lock, [&] { return woken; });
+      woken = false;
+    }
+  }
+  bytes.on_arrival({});
+  return whole;
 }
 
 }  // namespace
@@ -57,14 +89,16 @@ int main() {
       const long before = status_kib("VmRSS");
       const auto started = std::chrono::steady_clock::now();
       const quorvane::desktop::CommandAnswer given = answer();
+      const bool whole = !given.bytes || wait_for_all_bytes(*given.bytes);
       const double seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
       const long peak = status_kib("VmHWM");
       std::printf(
           "  run %d: %s, %.3f s, text %zu bytes + %zu bytes beside, peak added %.1f MiB"
           " = %.2f x body\n",
-          run, given.ok ? "ok" : "FAILED", seconds, given.payload.size(), given.bytes.size(),
-          (peak - before) / 1024.0, (peak - before) * 1024.0 / static_cast<double>(kBody));
+          run, given.ok && whole ? "ok" : "FAILED", seconds, given.payload.size(),
+          given.bytes ? given.bytes->size() : 0, (peak - before) / 1024.0,
+          (peak - before) * 1024.0 / static_cast<double>(kBody));
     }
   };
   measure("api_request command (body beside the answer):", [&] {

@@ -297,8 +297,11 @@ TEST_F(RestoreTest, WithoutConfigurationASavedSignInAloneCounts) {
 
 TEST_F(RestoreTest, AutomaticSignInOffMakesNoRestore) {
   save("at", "rt", 3600);
-  std::shared_ptr<AppState> shared = make_state(issuer.url());
-  shared->automatic_sign_in = false;
+  // Set before the state is shared: through a shared_ptr converted from a unique_ptr, GCC 12's
+  // optimiser sees the store on the null branch and reports a false stringop-overflow.
+  std::unique_ptr<AppState> owned = make_state(issuer.url());
+  owned->automatic_sign_in = false;
+  std::shared_ptr<AppState> shared = std::move(owned);
   start_saved_sign_in_restore(shared);
   EXPECT_FALSE(restore_saved_sign_in(*shared));
   EXPECT_FALSE(shared->automatic_restore.get().attempted);
