@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs every test: native tests under AddressSanitizer + UndefinedBehaviorSanitizer,
-# concurrency tests again under ThreadSanitizer, the answer soak on an uninstrumented program,
-# then the web interface's tests.
+# concurrency tests again under ThreadSanitizer, the whole tree optimised without sanitizers with
+# its native tests once more (optimiser-only faults show there) and the answer soak, then the web
+# interface's checks and tests.
 #
-# The three builds run one after the other, each with more jobs than cores: on a machine shared
-# with other builds, jobs in flight are the share of it this run gets. Once everything is built
-# the four groups of tests, which need nothing of each other, run side by side; each writes its
-# own log under build/test-logs, shown when the group ends.
+# Each group of tests starts as soon as what it needs is built, while the next build goes on: the
+# web interface's own tests need only the web build, its real-program tests and the native tests
+# the instrumented build. Builds run one after the other, each with more jobs than cores: on a
+# machine shared with other builds, jobs in flight are the share of it this run gets. Each group
+# writes its own log under build/test-logs, shown when the group ends; at the end a table says
+# where the time went.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -17,91 +20,133 @@ build_jobs=$((2 * jobs))
 [ "$build_jobs" -le $((available_gib * 3 / 2)) ] || build_jobs=$((available_gib * 3 / 2))
 [ "$build_jobs" -ge 1 ] || build_jobs=1
 started=$SECONDS
-step() { echo "== $1 ($((SECONDS - started)) s)"; }
-
-# Formatting is checked, not hoped for: every C++ file as clang-format 14 writes it (.clang-format).
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  mapfile -t cxx_files < <(git ls-files '*.cpp' '*.h' '*.c')
-else
-  mapfile -t cxx_files < <(find . \( -path ./build -o -name node_modules \) -prune -o \
-    -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print)
-fi
-if ! clang-format-14 --dry-run --Werror "${cxx_files[@]}"; then
-  echo "Formatting differs (above); run: clang-format-14 -i FILE..." >&2
-  exit 1
-fi
-
-if [ -f web/package.json ]; then
-  step "web build"
-  (cd web && npm run --silent build)
-fi
-
-# Line tables are enough for a sanitizer's report and cost less to build than full debug data.
-step "configure"
-configuring=()
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DCMAKE_C_FLAGS_DEBUG=-g1 -DQUORVANE_SANITIZE=address,undefined -DQUORVANE_TEST_BUILD=ON \
-  >/dev/null &
-configuring+=($!)
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DCMAKE_C_FLAGS_DEBUG=-g1 -DQUORVANE_SANITIZE=thread >/dev/null &
-configuring+=($!)
-cmake -S . -B build/release-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TEST_BUILD=ON \
-  >/dev/null &
-configuring+=($!)
-for configured in "${configuring[@]}"; do wait "$configured"; done
-
-step "build with AddressSanitizer + UndefinedBehaviorSanitizer"
-cmake --build build/asan -j "$build_jobs"
-# Only the concurrency tests run under ThreadSanitizer: build just their executables.
-step "build the concurrency tests with ThreadSanitizer"
-tsan_targets=$(cd build/tsan && ctest -N -L concurrency | sed -n 's/^ *Test *#[0-9]*: //p')
-if [ -n "$tsan_targets" ]; then
-  cmake --build build/tsan -j "$build_jobs" --target $tsan_targets
-fi
-# The real program once more, optimised and without sanitizers: heap faults inside WebKit show
-# only under WebKit's own allocator, which an instrumented process does not use.
-step "build the program without sanitizers"
-cmake --build build/release-test -j "$build_jobs" --target quorvane
-
 logs=build/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
+timeline=$logs/timeline.tsv
+
+# A step in the foreground: its start and end go to the timeline.
+step() {
+  local name=$1 begun=$((SECONDS - started))
+  shift
+  echo "== $name ($begun s)"
+  "$@"
+  printf '%s\t%s\t%s\n' "$name" "$begun" $((SECONDS - started)) >>"$timeline"
+}
+
+# A group of tests in the background, in a session of its own so that a failed run can stop it
+# whole; its output goes to its log, its start and end to the timeline.
+declare -A group_pid
+start_group() {
+  local name=$1
+  shift
+  echo "== $name started ($((SECONDS - started)) s)"
+  setsid -w bash -c '
+    name=$1 log=$2 timeline=$3 begun=$4
+    shift 4
+    code=0
+    "$@" >"$log" 2>&1 </dev/null || code=$?
+    printf "%s\t%s\t%s\n" "$name" "$begun" $((begun + SECONDS)) >>"$timeline"
+    exit $code' _ "$name" "$logs/$name.log" "$timeline" $((SECONDS - started)) "$@" &
+  group_pid[$name]=$!
+}
+stop_groups() {
+  local pid
+  for pid in "${group_pid[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
+}
+trap stop_groups EXIT
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:suppressions=$here/tests/sanitizer/asan.supp"
 export LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:suppressions=$here/tests/sanitizer/tsan.supp"
 
-declare -A group_pid
-run_group() {
-  local name=$1
-  shift
-  ("$@" >"$logs/$name.log" 2>&1) &
-  group_pid[$name]=$!
+# Formatting is checked, not hoped for: every C++ file as clang-format 14 writes it (.clang-format).
+check_format() {
+  local cxx_files
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t cxx_files < <(git ls-files '*.cpp' '*.h' '*.c')
+  else
+    mapfile -t cxx_files < <(find . \( -path ./build -o -name node_modules \) -prune -o \
+      -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print)
+  fi
+  if ! clang-format-14 --dry-run --Werror "${cxx_files[@]}"; then
+    echo "Formatting differs (above); run: clang-format-14 -i FILE..." >&2
+    return 1
+  fi
 }
-step "tests"
-run_group native-asan bash -c 'cd build/asan && ctest --output-on-failure -j "$1"' _ "$jobs"
-run_group native-tsan bash -c \
-  'cd build/tsan && ctest --output-on-failure -j "$1" -L concurrency --no-tests=ignore' _ "$jobs"
-run_group soak bash -c 'cd build/release-test && ctest --output-on-failure -L uninstrumented'
-if [ -f web/package.json ]; then
-  run_group web bash -c 'cd web && npm test --silent'
+step "C++ formatting" check_format
+
+web=false
+[ -f web/package.json ] && web=true
+if $web; then
+  # The program embeds the web build: it comes before the native builds are configured.
+  step "web build" bash -c 'cd web && npm run --silent build'
+  start_group web bash -c 'cd web && npx vitest run && npm run --silent test:e2e'
+fi
+
+configure() {
+  local pids=() pid
+  # Line tables are enough for a sanitizer's report and cost less to build than full debug data.
+  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DCMAKE_C_FLAGS_DEBUG=-g1 -DQUORVANE_SANITIZE=address,undefined -DQUORVANE_TEST_BUILD=ON \
+    >/dev/null &
+  pids+=($!)
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DCMAKE_C_FLAGS_DEBUG=-g1 -DQUORVANE_SANITIZE=thread >/dev/null &
+  pids+=($!)
+  # The whole tree, benchmarks included, as a release builds it: what only the optimiser sees
+  # (its warnings, its faults) shows here.
+  cmake -S . -B build/release-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TEST_BUILD=ON \
+    -DQUORVANE_BENCH=ON >/dev/null &
+  pids+=($!)
+  for pid in "${pids[@]}"; do wait "$pid"; done
+}
+step "configure" configure
+
+step "build with AddressSanitizer + UndefinedBehaviorSanitizer" \
+  cmake --build build/asan -j "$build_jobs"
+start_group native-asan bash -c 'cd build/asan && ctest --output-on-failure -j "$1"' _ "$jobs"
+if $web; then
+  start_group web-program bash -c 'cd web && npm run --silent test:program'
+fi
+
+# The real program once more, optimised and without sanitizers: heap faults inside WebKit show
+# only under WebKit's own allocator, which an instrumented process does not use.
+step "build the whole tree optimised" cmake --build build/release-test -j "$build_jobs"
+start_group native-optimised bash -c \
+  'cd build/release-test && ctest --output-on-failure -j "$1"' _ "$jobs"
+
+# Only the concurrency tests run under ThreadSanitizer: build just their executables.
+tsan_targets=$(cd build/tsan && ctest -N -L concurrency | sed -n 's/^ *Test *#[0-9]*: //p')
+if [ -n "$tsan_targets" ]; then
+  # shellcheck disable=SC2086 # one target per word
+  step "build the concurrency tests with ThreadSanitizer" \
+    cmake --build build/tsan -j "$build_jobs" --target $tsan_targets
+  start_group native-tsan bash -c \
+    'cd build/tsan && ctest --output-on-failure -j "$1" -L concurrency' _ "$jobs"
 fi
 
 failed=()
-for name in native-asan native-tsan soak web; do
+for name in web native-asan web-program native-optimised native-tsan; do
   [ -n "${group_pid[$name]:-}" ] || continue
   if wait "${group_pid[$name]}"; then
-    step "$name passed"
+    echo "== $name passed ($((SECONDS - started)) s)"
     tail -n 12 "$logs/$name.log"
   else
     failed+=("$name")
-    step "$name FAILED"
+    echo "== $name FAILED ($((SECONDS - started)) s)"
     cat "$logs/$name.log"
   fi
 done
+trap - EXIT
+
+echo "== where the time went (seconds from the start)"
+sort -t$'\t' -k2,2n "$timeline" |
+  awk -F'\t' '{printf "  %-58s %5d -> %5d  %5d s\n", $1, $2, $3, $3 - $2}'
+echo "  total: $((SECONDS - started)) s"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Failed: ${failed[*]} (logs in $logs)" >&2
   exit 1
 fi
-step "every test passed"
+echo "== every test passed"
