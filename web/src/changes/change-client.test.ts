@@ -3,7 +3,7 @@ import { setNativeSender } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { getChange, listCompanyChanges, listIntelligence, listPageChanges, listWorkspaceChanges } from './change-client';
-import { changeDetail } from './test-fixtures';
+import { changeDetail } from '../test-support/change-fixtures';
 
 let service: ReturnType<typeof installService>;
 let answer: ReturnType<typeof reply>;

@@ -13,7 +13,7 @@ import { ChangesScreen } from './ChangesScreen';
 import { IntelligenceAnalysis } from './IntelligenceAnalysis';
 import { IntelligenceList } from './IntelligenceList';
 import { IntelligenceScreen } from './IntelligenceScreen';
-import { change, changeDetail, event, uuid } from './test-fixtures';
+import { change, changeDetail, event, uuid } from '../test-support/change-fixtures';
 
 type Answer = NativeApiResponse | Promise<NativeApiResponse> | undefined;
 let answers: ((request: ApiRequest, url: URL) => Answer)[];

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { reply } from '../test-support/fake-native';
 import { installService, type Route } from '../test-support/fake-service';
 import { CheckHistoryDialog } from './CheckHistoryDialog';
-import { capture, capturePage, uuid } from './history-fixtures';
+import { capture, capturePage, uuid } from '../test-support/history-fixtures';
 
 const subscriptionId = uuid(42);
 let visibility: DocumentVisibilityState = 'visible';

@@ -4,7 +4,7 @@ import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
 import { installService, png, type Route } from '../test-support/fake-service';
 import { AttemptList } from './AttemptList';
-import { attempt, attemptPage, uuid } from './history-fixtures';
+import { attempt, attemptPage, uuid } from '../test-support/history-fixtures';
 import { MonitoringActivityScreen } from './MonitoringActivityScreen';
 
 afterEach(async () => {

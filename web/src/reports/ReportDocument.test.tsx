@@ -1,7 +1,7 @@
 import { cleanup, render, screen, within } from '@testing-library/preact';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import * as v from 'valibot';
-import { reportRecord, uuid } from './report-fixtures';
+import { reportRecord, uuid } from '../test-support/report-fixtures';
 import { reportSchema } from './report-records';
 import { ReportDocument } from './ReportDocument';
 

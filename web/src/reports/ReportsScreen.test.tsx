@@ -6,7 +6,7 @@ import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
-import { reportRecord, runRecord, scheduleRecord, uuid } from './report-fixtures';
+import { reportRecord, runRecord, scheduleRecord, uuid } from '../test-support/report-fixtures';
 import { ReportsScreen } from './ReportsScreen';
 
 type Answer = (request: ApiRequest, url: URL) => NativeApiResponse | Promise<NativeApiResponse> | undefined;

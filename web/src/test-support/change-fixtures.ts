@@ -1,5 +1,5 @@
-// Records of this area's tests.
-import { uuid } from '../test-support/uuid';
+// Records of changes, readings and observations as the service sends them, for the tests.
+import { uuid } from './uuid';
 
 export { uuid };
 export const companyA = { id: uuid(1), name: 'Northwind' };
