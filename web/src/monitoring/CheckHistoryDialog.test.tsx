@@ -207,12 +207,24 @@ describe('CaptureRow', () => {
     expect(item.querySelector('.history-summary')).toHaveTextContent(summary);
   });
 
-  // A geographic capture's id names the files saved from it: a reply with any other id fails.
-  test('a capture whose id is no UUID text fails the load', async () => {
-    installService([() => reply(200, capturePage([capture(7, { id: '../../evil.sh', kind: 'geographic', country: 'DE' })]))]);
+  // A geographic capture's id names the files saved from it: a reply with any other id fails. A
+  // standard capture's files are named by its observation, so its own id may be any text.
+  test.each([
+    ['geographic', '../../evil.sh', false],
+    ['geographic', 'cap-42', false],
+    ['standard', 'cap-42', true],
+    ['standard', '../../evil.sh', true],
+  ])('a %s capture with the id %s is listed: %s', async (kind, id, listed) => {
+    const country = kind === 'geographic' ? 'DE' : null;
+    installService([() => reply(200, capturePage([capture(7, { id, kind, country }), capture(8)]))]);
     openDialog();
-    expect(await screen.findByRole('alert')).toHaveTextContent('Capture history could not be loaded.');
-    expect(screen.queryByRole('listitem')).toBeNull();
+    if (listed) {
+      expect(await screen.findAllByRole('listitem')).toHaveLength(2);
+      expect(screen.queryByRole('alert')).toBeNull();
+    } else {
+      expect(await screen.findByRole('alert')).toHaveTextContent('Capture history could not be loaded.');
+      expect(screen.queryByRole('listitem')).toBeNull();
+    }
   });
 
   test('downloads use the capture\'s file names; a failed one shows the dialog\'s evidence line until the next refresh', async () => {

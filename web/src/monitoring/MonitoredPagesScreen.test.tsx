@@ -145,12 +145,24 @@ describe('monitored pages', () => {
   });
 
   test.each([
+    ['a message alone', reply(503, { message: 'Snapshots are being rebuilt.' }), 'Snapshots are being rebuilt.'],
+    ['an error record', reply(503, { error: 'down', message: 'Service is resting.' }), 'Service is resting.'],
+    ['no message', reply(500, { error: 'down' }), 'Monitored pages could not be loaded.'],
+  ])('a refused snapshot with %s shows that sentence', async (_, answer, text) => {
+    routes['GET /v1/monitoring/actions'] = () => answer;
+    openScreen();
+    expect(await screen.findByRole('alert')).toHaveTextContent(text);
+    expect(screen.queryByText('Loading monitored pages…')).toBeNull();
+  });
+
+  test.each([
     ['both counts', () => reply(202, { queued: 2, skipped: 1 }), null, '2 queued, 1 skipped.'],
     // The service took it: the list reloads, and there are no counts to tell.
     ['a count missing', () => reply(202, { queued: 2 }), null, null],
     ['a body that is not JSON', () => reply(202, 'queued!'), null, null],
     ['no body', () => reply(204), null, null],
     ['a refusal with a message', () => reply(409, { error: 'busy', message: 'Try later.' }), 'Try later.', null],
+    ['a refusal with a message alone', () => reply(429, { message: 'The queue is full.' }), 'The queue is full.', null],
     ['a refusal without one', () => reply(500, {}), 'Monitoring could not be queued.', null],
   ])('"Check all now" answered with %s', async (_, answer, error, notice) => {
     routes['POST /v1/monitoring/actions'] = answer;

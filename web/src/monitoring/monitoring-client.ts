@@ -17,7 +17,7 @@ export function loadMonitoringSnapshot(signal?: AbortSignal, fresh = false): Pro
   return fetchReply(actionsPath, { signal, fresh }, {
     schema: monitoringSnapshotSchema,
     fallback: 'Monitored pages could not be loaded.',
-    serviceMessage: 'error-record',
+    serviceMessage: 'message',
     // What the screen says for a reply it cannot read.
     unreadable: 'Monitoring could not be loaded.',
   });
@@ -31,7 +31,7 @@ export function queueMonitoring(action: QueueAction, monitorId?: string): Promis
   return fetchReply(actionsPath, jsonRequest('POST', request), {
     schema: queueReply,
     fallback: queueFallback,
-    serviceMessage: 'error-record',
+    serviceMessage: 'message',
   });
 }
 
