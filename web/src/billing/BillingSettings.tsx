@@ -1,4 +1,4 @@
-import { useState } from 'preact/hooks';
+import { useAction } from '../loading/use-action';
 import { hasCurrentAddon, isCoveredWorkspace, isCurrentSubscription, type BillingStatus } from './billing-records';
 import { openBillingPortal, startAddonCheckout, startCheckout } from './billing-client';
 import {
@@ -34,17 +34,21 @@ function AllowanceLines({ status }: { status: BillingStatus }) {
 }
 
 function BillingContent({ status }: { status: BillingStatus }) {
-  const [busy, setBusy] = useState(false);
-  const [message, setMessage] = useState<string | null>(null);
+  const action = useAction();
+  const { busy } = action;
 
-  async function run(action: () => Promise<string | null>) {
+  // Each purchase step gives the sentence to show when it did not reach the browser.
+  const run = (request: () => Promise<string | null>) => {
     if (busy) return;
-    setBusy(true);
-    setMessage(null);
-    const failure = await action();
-    setBusy(false);
-    setMessage(failure);
-  }
+    void action.run(
+      true,
+      async ({ step }) => {
+        const failure = await step(request());
+        if (failure !== null) action.fail(failure);
+      },
+      'Purchasing is not available.',
+    );
+  };
 
   const offerPlans = status.canManage && status.checkoutAvailable && !isCoveredWorkspace(status);
   const offerAddons =
@@ -127,7 +131,7 @@ function BillingContent({ status }: { status: BillingStatus }) {
         {!status.checkoutAvailable && <p>{unavailableText}</p>}
       </section>
       <p class="company-error billing-message" role="alert">
-        {message}
+        {action.error}
       </p>
     </>
   );

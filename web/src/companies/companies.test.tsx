@@ -70,6 +70,32 @@ describe('CompaniesScreen', () => {
     expect(screen.getAllByRole('listitem').map((item) => item.querySelector('strong')?.textContent)).toEqual(['Company 3', 'Company 2']);
   });
 
+  test('a later load (another filter, "Try again") leaves the list or the error on screen until its reply', async () => {
+    let release: () => void = () => undefined;
+    const held = (answer: NativeApiResponse) => () => new Promise<NativeApiResponse>((resolve) => (release = () => resolve(answer)));
+    answers['GET /v1/companies'] = () => reply(200, { companies: [company(1)] });
+    answers['GET /v1/companies?archived=true'] = held(reply(503, { error: 'busy', message: 'Archive is busy.' }));
+    render(<CompaniesScreen onOpenCompany={() => undefined} />);
+    await screen.findByText('Company 1');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Archived' }));
+    await waitFor(() => expect(sent('GET')).toContain('/v1/companies?archived=true'));
+    expect(screen.getByText('Company 1')).toBeInTheDocument();
+    expect(screen.queryByText('Loading companies…')).toBeNull();
+    release();
+    const alert = await screen.findByRole('alert');
+    expect(alert).toHaveTextContent('Archive is busy.');
+
+    answers['GET /v1/companies?archived=true'] = held(reply(200, { companies: [] }));
+    fireEvent.click(within(alert).getByRole('button', { name: 'Try again' }));
+    await waitFor(() => expect(sent('GET').filter((path) => path.endsWith('archived=true'))).toHaveLength(2));
+    expect(screen.getByRole('alert')).toHaveTextContent('Archive is busy.');
+    expect(screen.queryByText('Loading companies…')).toBeNull();
+    release();
+    await screen.findByText('No archived companies.');
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
   test('a plain click opens the company in the app; a click with a modifier is left to the document', async () => {
     answers['GET /v1/companies'] = () => reply(200, { companies: [company(1)] });
     const onOpenCompany = vi.fn();

@@ -160,7 +160,17 @@ test('re-entry shows the remembered dashboard at once; a failed refresh keeps it
   await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Try later.'));
   expect(screen.getByText('Northwind Traders: Team plan price changed')).toBeInTheDocument();
   expect(precedes(screen.getByRole('alert'), screen.getByRole('heading', { name: 'Dashboard', level: 1 }))).toBe(true);
+  // "Try again" over the remembered dashboard keeps the line until the new reply: a failure
+  // keeps it, a success clears it.
+  const requestsSoFar = dashboardRequests.length;
+  dashboardAnswers.push(() => reply(503, { error: 'busy', message: 'Still busy.' }));
   fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+  await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Still busy.'));
+  const retried = held(reply(200, snapshot('Northwind Traders')));
+  fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+  await waitFor(() => expect(dashboardRequests).toHaveLength(requestsSoFar + 2));
+  expect(screen.getByRole('alert')).toHaveTextContent('Still busy.');
+  await act(async () => retried());
   await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
 });
 

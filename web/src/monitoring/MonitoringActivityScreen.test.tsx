@@ -1,6 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { OrganizationKeyContext } from '../loading/organization-key';
+import type { NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
 import { installService, png, type Route } from '../test-support/fake-service';
 import { AttemptList } from './AttemptList';
@@ -69,6 +70,40 @@ describe('MonitoringActivityScreen', () => {
     expect(screen.getByLabelText('Trigger')).toHaveValue('');
     await screen.findByText('any from 0');
     expect(service.paths().at(-1)).toBe('/v1/monitoring/attempts?limit=25&offset=0');
+  });
+
+  test('the error line stays while a filter or the offset changes, until a load succeeds; no loading line takes its place', async () => {
+    const busy = () => reply(503, { error: 'busy', message: 'History is being rebuilt.' });
+    const page = (label: string) => reply(200, attemptPage([attempt(1, { errorMessage: label })], { hasMore: true }));
+    let answer: () => NativeApiResponse | Promise<NativeApiResponse> = busy;
+    let release: () => void = () => undefined;
+    const held = (label: string) => () => new Promise<NativeApiResponse>((resolve) => (release = () => resolve(page(label))));
+    const service = installService([(_request, url) => (url.pathname === '/v1/monitoring/attempts' ? answer() : undefined)]);
+    render(screenFor('org-a'));
+    expect(await screen.findByRole('alert')).toHaveTextContent('History is being rebuilt.');
+
+    // No page yet: a filter's load leaves the error, not the loading line, until it answers.
+    answer = held('failed from 0');
+    fireEvent.change(screen.getByLabelText('Status'), { target: { value: 'failed' } });
+    await waitFor(() => expect(service.paths().at(-1)).toBe('/v1/monitoring/attempts?status=failed&limit=25&offset=0'));
+    expect(screen.getByRole('alert')).toHaveTextContent('History is being rebuilt.');
+    expect(screen.queryByText('Loading monitoring activity…')).toBeNull();
+    release();
+    await screen.findByText('failed from 0');
+    expect(screen.queryByRole('alert')).toBeNull();
+
+    // Beside a page: the line of a failed page stays while the next filter loads.
+    answer = busy;
+    fireEvent.click(screen.getByRole('button', { name: 'Next' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('History is being rebuilt.');
+    answer = held('manual from 0');
+    fireEvent.change(screen.getByLabelText('Trigger'), { target: { value: 'manual' } });
+    await waitFor(() => expect(service.paths().at(-1)).toBe('/v1/monitoring/attempts?trigger=manual&status=failed&limit=25&offset=0'));
+    expect(screen.getByRole('alert')).toHaveTextContent('History is being rebuilt.');
+    expect(screen.getByText('failed from 0')).toBeInTheDocument();
+    release();
+    await screen.findByText('manual from 0');
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   test.each([

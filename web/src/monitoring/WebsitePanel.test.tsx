@@ -1,6 +1,8 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { resetClientState } from '../api/client';
 import type { ApiRequest, NativeApiResponse } from '../api/send-request';
+import { change } from '../test-support/change-fixtures';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { uuid } from '../test-support/uuid';
@@ -162,6 +164,23 @@ describe('website panel', () => {
     expect(JSON.parse(sent('POST', `${base}/checks`)[0]!.body!)).toEqual({ page: 'https://a.example/m1' });
   });
 
+  test('the history reload after a check asks anew: it never joins the request sent before the check', async () => {
+    let releaseEarlier: () => void = () => undefined;
+    const earlier = new Promise<NativeApiResponse>((resolve) => (releaseEarlier = () => resolve(reply(200, { changes: [], limit: 5 }))));
+    routes[`GET ${base}/changes`] = () => earlier;
+    openPanel();
+    await screen.findByText('https://a.example/m1', { selector: '.monitor-url' });
+    fireEvent.click(within(row('https://a.example/m1')).getByRole('button', { name: /^M1/ }));
+    await waitFor(() => expect(sent('GET', `${base}/changes`)).toHaveLength(1));
+    routes[`GET ${base}/changes`] = () => reply(200, { changes: [change(1)], limit: 5 });
+    fireEvent.click(within(row('https://a.example/m1')).getByRole('button', { name: 'Check now' }));
+    await waitFor(() => expect(sent('GET', `${base}/changes`)).toHaveLength(2));
+    expect(await screen.findByRole('button', { name: /^Text changed · / })).toBeInTheDocument();
+    await act(async () => releaseEarlier());
+    expect(screen.getByRole('button', { name: /^Text changed · / })).toBeInTheDocument();
+    expect(screen.queryByText('No retained changes yet.')).toBeNull();
+  });
+
   test('a row action that fails keeps its dialog open with the panel error; success closes it and reloads', async () => {
     routes['POST monitor pause'] = () => reply(500, { error: 'x', message: 'Pausing failed.' });
     openPanel();
@@ -199,6 +218,36 @@ describe('website panel', () => {
     fireEvent.mouseDown(document.body);
     fireEvent.click(within(row('https://a.example/m3')).getByRole('button', { name: /^Actions for/ }));
     expect(screen.getAllByRole('menuitem').map((item) => item.textContent)).toEqual(['Check History']);
+  });
+
+  test('an action clears the error line of a failed refresh as it starts; "Try again" clears an action\'s error', async () => {
+    // A failed refresh over the cached list stays in the line only until an action starts.
+    openPanel();
+    await screen.findByText('https://a.example/m1', { selector: '.monitor-url' });
+    cleanup();
+    routes[`GET ${base}/discovery`] = () => reply(503, { error: 'x', message: 'Resting.' });
+    openPanel();
+    expect(await screen.findByRole('alert')).toHaveTextContent('Resting.');
+    let release: () => void = () => undefined;
+    routes[`POST ${base}/discovery`] = () => new Promise((resolve) => (release = () => resolve(discoveryReply())));
+    fireEvent.click(screen.getByRole('button', { name: 'Discover Pages' }));
+    await screen.findByRole('button', { name: 'Discovering…' });
+    expect(screen.queryByRole('alert')).toBeNull();
+    await act(async () => release());
+    await screen.findByRole('button', { name: 'Discover Pages' });
+    expect(screen.queryByRole('alert')).toBeNull();
+    cleanup();
+
+    // Without a list: a failed discovery's line goes when "Try again" loads again.
+    resetClientState();
+    routes[`GET ${base}/discovery`] = () => reply(502, 'gateway');
+    routes[`POST ${base}/discovery`] = () => reply(500, { error: 'x', message: 'Discovery is down.' });
+    openPanel();
+    await screen.findByText('Discovered pages could not be loaded.');
+    fireEvent.click(screen.getByRole('button', { name: 'Discover Pages' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('Discovery is down.');
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
   });
 
   test('a failed first load offers "Try again"; a failure over a cached list goes to the error line', async () => {

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { keepEqualItems } from './keep-identity';
+import { keepEqualRows } from './keep-equal-rows';
 import { menuPlacement } from './menu-placement';
 import {
   checkButtonLabel,
@@ -184,14 +184,14 @@ describe('identity of polled records', () => {
   const b = { id: 'b', n: 2, mark: null };
   test('an identical poll keeps the earlier list; one changed record is the only new object', () => {
     const previous = [a, b];
-    expect(keepEqualItems(previous, [{ ...a, mark: { x: 1 } }, { ...b }], (r) => r.id)).toBe(previous);
-    const changed = keepEqualItems(previous, [{ ...a }, { ...b, n: 3 }], (r) => r.id);
+    expect(keepEqualRows(previous, [{ ...a, mark: { x: 1 } }, { ...b }], (r) => r.id)).toBe(previous);
+    const changed = keepEqualRows(previous, [{ ...a }, { ...b, n: 3 }], (r) => r.id);
     expect(changed[0]).toBe(a);
     expect(changed[1]).not.toBe(b);
-    const reordered = keepEqualItems(previous, [{ ...b }, { ...a }], (r) => r.id);
+    const reordered = keepEqualRows(previous, [{ ...b }, { ...a }], (r) => r.id);
     expect(reordered).not.toBe(previous);
     expect(reordered[0]).toBe(b);
-    expect(keepEqualItems(previous, [{ ...a }], (r) => r.id)).toEqual([a]);
-    expect(keepEqualItems(previous, [{ ...a, extra: 1 } as typeof a, b], (r) => r.id)[0]).not.toBe(a);
+    expect(keepEqualRows(previous, [{ ...a }], (r) => r.id)).toEqual([a]);
+    expect(keepEqualRows(previous, [{ ...a, extra: 1 } as typeof a, b], (r) => r.id)[0]).not.toBe(a);
   });
 });

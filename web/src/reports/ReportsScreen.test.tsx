@@ -232,6 +232,29 @@ describe('scheduled reports', () => {
     expect(puts()).toHaveLength(1);
   });
 
+  test('the reload after a link\'s opt-out replaces the first load: its answer, coming last, does not bring the old lists back', async () => {
+    const schedules = (viewerOptedOut: boolean) =>
+      reply(200, { schedules: [scheduleRecord(7, { emailEnabled: true, viewerOptedOut })], canManage: false, digestMembers: [] });
+    let releaseFirst: () => void = () => undefined;
+    let loads = 0;
+    answer = (request, url) => {
+      if (request.method === 'PUT') return reply(200, { optedOut: true });
+      if (url.pathname !== '/v1/report-schedules') return undefined;
+      loads += 1;
+      return loads === 1 ? new Promise((resolve) => (releaseFirst = () => resolve(schedules(false)))) : schedules(true);
+    };
+    renderScreen(`?digest=unsubscribe&schedule=${uuid(7)}`);
+    await screen.findByText('You will no longer receive this digest. Change notification emails are unchanged.');
+    expect(screen.getByRole('button', { name: 'Resume my digest' })).toBeInTheDocument();
+    // Every promise of the first load settles before the timer's turn comes.
+    await act(async () => {
+      releaseFirst();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    expect(screen.getByRole('button', { name: 'Resume my digest' })).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: 'Stop emailing me' })).toBeNull();
+  });
+
   test('a run opened by a link comes back into sight when the report above it arrives later', async () => {
     const scrolled: string[] = [];
     const scrollIntoView = vi.fn(function (this: HTMLElement) {

@@ -3,6 +3,7 @@ import { errorText } from '../api/errors';
 import { listActiveCompanies } from '../companies/company-client';
 import { useOrganizationKey } from '../loading/organization-key';
 import { useLoad } from '../loading/use-load';
+import { useStateFor } from '../loading/use-state-for';
 import { AlertLine } from '../widgets/AlertLine';
 import { printPage } from './print-page';
 import { exportReport, loadReport, queryReady, reportFallback, reportPath, type ReportPreset } from './report-client';
@@ -19,22 +20,15 @@ export interface ReportsScreenProps {
   onSearchChange?: (search: string) => void;
 }
 
-// A value that belongs to one organization carries its key; it shows only while it is current.
-interface Keyed<T> {
-  key: string;
-  value: T;
-}
-
 export function ReportsScreen({ search, onOpenChange, onSearchChange }: ReportsScreenProps) {
   const organizationKey = useOrganizationKey();
   const [preset, setPreset] = useState<ReportPreset>(7);
   const [from, setFrom] = useState(() => localDateDaysAgo(6));
   const [to, setTo] = useState(() => localDateDaysAgo(0));
-  const [filter, setFilter] = useState<Keyed<string>>({ key: organizationKey, value: '' });
+  // A switch of organization goes back to all companies and drops the report shown.
+  const [companyId, setCompanyId] = useStateFor(organizationKey, '');
   const [exportError, setExportError] = useState<string | null>(null);
 
-  // A switch of organization goes back to all companies and drops the report shown.
-  const companyId = filter.key === organizationKey ? filter.value : '';
   const query = { preset, from, to, companyId };
   const ready = queryReady(query);
   const path = ready ? reportPath(query) : null;
@@ -68,7 +62,7 @@ export function ReportsScreen({ search, onOpenChange, onSearchChange }: ReportsS
         onPreset={setPreset}
         onFrom={setFrom}
         onTo={setTo}
-        onCompany={(value) => setFilter({ key: organizationKey, value })}
+        onCompany={setCompanyId}
         onExport={onExport}
         onPrint={() => printPage()}
       />
