@@ -1,7 +1,7 @@
 import { useState } from 'preact/hooks';
-import { errorText } from '../api/errors';
 import { listActiveCompanies } from '../companies/company-client';
 import { useOrganizationKey } from '../loading/organization-key';
+import { useAction } from '../loading/use-action';
 import { useLoad } from '../loading/use-load';
 import { useStateFor } from '../loading/use-state-for';
 import { AlertLine } from '../widgets/AlertLine';
@@ -27,7 +27,7 @@ export function ReportsScreen({ search, onOpenChange, onSearchChange }: ReportsS
   const [to, setTo] = useState(() => localDateDaysAgo(0));
   // A switch of organization goes back to all companies and drops the report shown.
   const [companyId, setCompanyId] = useStateFor(organizationKey, '');
-  const [exportError, setExportError] = useState<string | null>(null);
+  const exporting = useAction();
 
   const query = { preset, from, to, companyId };
   const ready = queryReady(query);
@@ -42,12 +42,9 @@ export function ReportsScreen({ search, onOpenChange, onSearchChange }: ReportsS
   const shown = report.state.status === 'ready' ? report.state.data : null;
   const loadError = report.state.status === 'error' ? report.state.message : report.failure;
 
+  // The export's failure and a failed evidence download of the document share one line.
   const onExport = () => {
-    if (path === null) return;
-    setExportError(null);
-    exportReport(path).catch((failure: unknown) =>
-      setExportError(errorText(failure, 'The export could not be downloaded.')),
-    );
+    if (path !== null) void exporting.run(true, ({ step }) => step(exportReport(path)), 'The export could not be downloaded.');
   };
 
   return (
@@ -72,9 +69,9 @@ export function ReportsScreen({ search, onOpenChange, onSearchChange }: ReportsS
         </p>
       )}
       <AlertLine message={loadError} />
-      <AlertLine message={exportError} />
+      <AlertLine message={exporting.error} />
       {shown === null && loadError === null && ready && <p class="company-state">Loading report…</p>}
-      {shown !== null && <ReportDocument report={shown} onOpenChange={onOpenChange} onEvidenceError={setExportError} />}
+      {shown !== null && <ReportDocument report={shown} onOpenChange={onOpenChange} onEvidenceError={exporting.fail} />}
       <SchedulesPanel
         companies={companyList}
         reportShown={shown !== null}
