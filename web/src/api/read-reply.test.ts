@@ -4,17 +4,16 @@ import { reply } from '../test-support/fake-native';
 import { resetClientState } from './client';
 import { ApiError } from './errors';
 import { fetchReply, orNull, type ServiceMessageRule } from './read-reply';
-import { setNativeSender, setTokenGetter } from './send-request';
-import { setApiBase } from './session';
+import { changeHost } from '../test-support/test-host';
 
 beforeEach(() => {
   resetClientState();
-  setApiBase('https://api.example.test/');
-  setTokenGetter(async () => 'token-1');
+  changeHost({ apiBase: 'https://api.example.test/' });
+  changeHost({ token: async () => 'token-1' });
 });
-afterEach(() => setNativeSender(null));
+afterEach(() => changeHost({ send: null }));
 
-const answer = (status: number, body?: unknown) => setNativeSender(async () => reply(status, body));
+const answer = (status: number, body?: unknown) => changeHost({ send: async () => reply(status, body) });
 const failureOf = (promise: Promise<unknown>) => promise.then(() => null, (failure: unknown) => failure);
 
 describe('refusals', () => {

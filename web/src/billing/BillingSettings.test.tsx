@@ -1,12 +1,13 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { setHostHooks } from '../api/host-hooks';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { BillingSettings } from './BillingSettings';
 import { SubscriptionOnboarding } from './SubscriptionOnboarding';
 import { useBillingStatus } from './use-billing-status';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
+import { noHost } from '../api/host';
+import { changeHost } from '../test-support/test-host';
 
 const plans = [
   { planKey: 'starter', name: 'Starter', amountCents: 4900, pageLimit: 20, intervalLabel: 'Every 6 hours', retentionDays: 90, intelligenceAllowance: 50 },
@@ -50,11 +51,11 @@ beforeEach(() => {
   window.tallykit = { track: (type, record) => tracked.push([type, record as never]) };
   hostedReply = reply(200, { url: 'https://pay.example.test/session/1' });
   answer = (request) => (request.method === 'GET' ? reply(200, billing()) : hostedReply);
-  setHostHooks({ openExternal: async (url) => void opened.push(url), saveDownload: async () => undefined });
+  changeHost({ openExternal: async (url) => void opened.push(url), saveDownload: async () => undefined });
 });
 afterEach(() => {
   cleanup();
-  setHostHooks(null);
+  changeHost({ openExternal: noHost.openExternal, saveDownload: noHost.saveDownload });
 });
 
 const button = (name: string) => screen.getByRole('button', { name });
@@ -130,7 +131,7 @@ describe('BillingSettings', () => {
   });
 
   test('a refused opening and a failed request give the action text', async () => {
-    setHostHooks({ openExternal: async () => Promise.reject('Link not opened'), saveDownload: async () => undefined });
+    changeHost({ openExternal: async () => Promise.reject('Link not opened'), saveDownload: async () => undefined });
     render(<BillingSettings />);
     fireEvent.click(await screen.findByRole('button', { name: 'Add Geographic Capture' }));
     await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Geographic Capture could not be started.'));

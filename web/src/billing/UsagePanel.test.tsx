@@ -1,11 +1,11 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, expect, test } from 'vitest';
 import { resetClientState } from '../api/client';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { UsagePanel } from './UsagePanel';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
 
 function usage(fields: Record<string, unknown> = {}) {
   return {

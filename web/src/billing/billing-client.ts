@@ -2,7 +2,7 @@ import * as v from 'valibot';
 import { track } from '../analytics/track';
 import { jsonRequest } from '../api/client';
 import { ApiError, isAbortError } from '../api/errors';
-import { openExternalUrl } from '../api/host-hooks';
+import { openExternalUrl } from '../api/host';
 import { fetchReply, orNull } from '../api/read-reply';
 import { readBillingStatus, usageSchema, type BillingStatus, type Usage } from './billing-records';
 

@@ -1,6 +1,5 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { CompanyChangesScreen } from '../companies/CompanyChangesScreen';
 import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
@@ -14,6 +13,7 @@ import { IntelligenceAnalysis } from './IntelligenceAnalysis';
 import { IntelligenceList } from './IntelligenceList';
 import { IntelligenceScreen } from './IntelligenceScreen';
 import { change, changeDetail, event, uuid } from '../test-support/change-fixtures';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
 
 type Answer = NativeApiResponse | Promise<NativeApiResponse> | undefined;
 let answers: ((request: ApiRequest, url: URL) => Answer)[];

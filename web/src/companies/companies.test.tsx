@@ -1,12 +1,12 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { companyCache, websitesCache } from '../api/caches';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { uuid } from '../test-support/uuid';
 import { CompaniesScreen } from './CompaniesScreen';
 import { CompanyScreen } from './CompanyScreen';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
 
 const company = (n: number, overrides: Record<string, unknown> = {}) => ({
   id: uuid(n),

@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, test } from 'vitest';
 import { ApiError } from '../api/errors';
-import { answerAll, apiBase as base, describeClientOperations, setUpClient } from '../test-support/client-operations';
+import { answerAll, describeClientOperations, setUpClient } from '../test-support/client-operations';
+import { testApiBase as base } from '../test-support/test-host';
 import {
   addWebsite,
   archiveCompany,

@@ -1,12 +1,13 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import { resetClientState } from '../api/client';
-import { setNativeSender, type ApiRequest, type NativeApiResponse } from '../api/send-request';
 import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { uuid as id } from '../test-support/uuid';
 import { DashboardScreen } from './DashboardScreen';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
+import { changeHost } from '../test-support/test-host';
 
 
 function snapshot(name = 'Northwind', fields: Record<string, unknown> = {}) {
@@ -198,11 +199,11 @@ test('a switch of organization starts over and drops the late reply of the earli
 });
 
 test('a workspace without a plan is welcomed above the page header', async () => {
-  setNativeSender(async (request) => {
+  changeHost({ send: async (request) => {
     if (request.url.includes('/v1/billing'))
       return reply(200, { canManage: true, checkoutAvailable: true, subscription: null, enterprise: null });
     return request.url.includes('/v1/dashboard') ? reply(200, snapshot()) : reply(503, {});
-  });
+  } });
   render(dashboard());
   const welcome = await screen.findByRole('heading', { name: 'Welcome to Quorvane.' });
   expect(precedes(welcome, screen.getByRole('heading', { name: 'Dashboard', level: 1 }))).toBe(true);
@@ -212,14 +213,14 @@ test('the welcome and the add-on card ask the service with the dashboard, not af
   const asked: string[] = [];
   let answerDashboard = () => {};
   const dashboardAnswered = new Promise<void>((resolve) => (answerDashboard = resolve));
-  setNativeSender(async (request) => {
+  changeHost({ send: async (request) => {
     asked.push(new URL(request.url).pathname);
     if (request.url.includes('/v1/billing'))
       return reply(200, { canManage: true, checkoutAvailable: true, subscription: null, enterprise: null });
     if (request.url.includes('/v1/geographic-captures/status')) return reply(503, {});
     await dashboardAnswered;
     return reply(200, snapshot());
-  });
+  } });
   render(dashboard());
   await waitFor(() => expect(asked).toHaveLength(3));
   expect(asked).toEqual(['/v1/dashboard', '/v1/billing', '/v1/geographic-captures/status']);

@@ -1,11 +1,12 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import type { DesktopConfig } from '../api/commands';
-import { setNativeSender, type ApiRequest } from '../api/send-request';
 import { installFakeBridge, reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { DesktopApp } from './DesktopApp';
 import { startDesktop } from './start';
+import type { ApiRequest } from '../api/host';
+import { changeHost } from '../test-support/test-host';
 
 const emptyPage = { notifications: [], unreadCount: 0, limit: 20, offset: 0, hasMore: false };
 const config = (overrides: Partial<DesktopConfig> = {}): DesktopConfig => ({
@@ -48,7 +49,7 @@ describe('start', () => {
 
   test('a good start configures the request layer, reports the session and shows sign-in', async () => {
     document.body.innerHTML = '<div id="root"></div>';
-    setNativeSender(null);
+    changeHost({ send: null });
     const bridge = installFakeBridge({
       desktop_config: () => config(),
       access_token: () => 'native-token',

@@ -13,7 +13,7 @@ import {
 import { AppRoutes } from '../app/AppRoutes';
 import { logoUrl } from '../app/assets';
 import { listen } from '../bridge';
-import { setInAppNavigator } from '../links/navigator';
+import { interceptLinkClick } from '../links/intercept-link-click';
 import { normalizeAppPath, sectionPath, settingsTabPath, splitAppPath } from '../links/paths';
 import { OrganizationKeyContext, organizationKeyAfterSwitch, signedInKey } from '../loading/organization-key';
 import { useAction } from '../loading/use-action';
@@ -59,9 +59,11 @@ export function DesktopApp({ config }: { config: DesktopConfig }) {
 
   const navigate = (address: string) => setInAppPath(normalizeAppPath(address));
 
+  // Links of the page: in-app paths move the interface, outside addresses go to the browser.
   useEffect(() => {
-    setInAppNavigator(navigate);
-    return () => setInAppNavigator(null);
+    const onClick = (event: MouseEvent) => interceptLinkClick(event, (path) => setInAppPath(normalizeAppPath(path)));
+    document.addEventListener('click', onClick);
+    return () => document.removeEventListener('click', onClick);
   }, []);
 
   useEffect(() => {

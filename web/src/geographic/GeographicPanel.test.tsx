@@ -1,11 +1,11 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { ApiRequest } from '../api/send-request';
 import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
 import { installService, type Route } from '../test-support/fake-service';
 import { uuid as jobId } from '../test-support/uuid';
 import { GeographicPanel, type GeographicMonitor } from './GeographicPanel';
+import type { ApiRequest } from '../api/host';
 
 const monitorId = 'mon-1';
 const monitor: GeographicMonitor = { id: monitorId, url: 'https://northwind.example/pricing', active: true };

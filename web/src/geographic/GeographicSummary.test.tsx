@@ -1,10 +1,11 @@
 import { cleanup, render, screen } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { setNativeSender, type ApiRequest, type NativeApiResponse } from '../api/send-request';
 import { OrganizationKeyContext } from '../loading/organization-key';
 import { deferredSender, reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { GeographicSummary } from './GeographicSummary';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
+import { changeHost } from '../test-support/test-host';
 
 const status = (overrides: Record<string, unknown> = {}) => ({
   addonKey: 'geo_plus',
@@ -60,7 +61,7 @@ describe('GeographicSummary', () => {
     const view = render(summary('org-a'));
     await screen.findByText(/120 of 500 used/);
     const { sender, calls } = deferredSender();
-    setNativeSender(sender);
+    changeHost({ send: sender });
     view.rerender(summary('org-b'));
     expect(screen.getByText('Loading add-on usage…')).toBeInTheDocument();
     expect(screen.queryByText(/120 of 500 used/)).toBeNull();

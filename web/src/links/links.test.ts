@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { setHostHooks } from '../api/host-hooks';
 import { classifyLink, isOutsideAddress } from './classify-link';
 import { interceptLinkClick } from './intercept-link-click';
-import { setInAppNavigator } from './navigator';
+import { noHost } from '../api/host';
+import { changeHost } from '../test-support/test-host';
 
 const ownPage = 'quorvane://localhost/companies?archived=false';
 
@@ -65,18 +65,17 @@ describe('isOutsideAddress: only what opens in the default browser becomes a lin
 describe('interceptLinkClick', () => {
   const navigate = vi.fn();
   const openExternal = vi.fn(async () => undefined);
+  const onClick = (event: MouseEvent) => interceptLinkClick(event, navigate);
 
   beforeEach(() => {
     navigate.mockClear();
     openExternal.mockClear();
-    setInAppNavigator(navigate);
-    setHostHooks({ openExternal, saveDownload: async () => undefined });
-    document.addEventListener('click', interceptLinkClick);
+    changeHost({ openExternal, saveDownload: async () => undefined });
+    document.addEventListener('click', onClick);
   });
   afterEach(() => {
-    document.removeEventListener('click', interceptLinkClick);
-    setInAppNavigator(null);
-    setHostHooks(null);
+    document.removeEventListener('click', onClick);
+    changeHost({ openExternal: noHost.openExternal, saveDownload: noHost.saveDownload });
     document.body.innerHTML = '';
   });
 

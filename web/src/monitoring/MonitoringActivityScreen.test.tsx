@@ -1,12 +1,12 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { OrganizationKeyContext } from '../loading/organization-key';
-import type { NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
 import { installService, png, type Route } from '../test-support/fake-service';
 import { AttemptList } from './AttemptList';
 import { attempt, attemptPage, uuid } from '../test-support/history-fixtures';
 import { MonitoringActivityScreen } from './MonitoringActivityScreen';
+import type { NativeApiResponse } from '../api/host';
 
 afterEach(async () => {
   cleanup();

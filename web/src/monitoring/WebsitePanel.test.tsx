@@ -1,12 +1,12 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { resetClientState } from '../api/client';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { change } from '../test-support/change-fixtures';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { uuid } from '../test-support/uuid';
 import { WebsitePanel } from './WebsitePanel';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
 
 // Whole flows with many rows: room for a busy machine.
 vi.setConfig({ testTimeout: 30_000 });

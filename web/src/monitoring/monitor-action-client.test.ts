@@ -1,4 +1,5 @@
-import { apiBase as base, describeClientOperations } from '../test-support/client-operations';
+import { describeClientOperations } from '../test-support/client-operations';
+import { testApiBase as base } from '../test-support/test-host';
 import { changeMonitor, retargetMonitor } from './monitor-action-client';
 
 const companyId = '11111111-2222-4333-8444-555555555555';

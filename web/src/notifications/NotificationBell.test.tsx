@@ -1,10 +1,10 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { uuid } from '../test-support/uuid';
 import { NotificationBell } from './NotificationBell';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
 
 
 function item(n: number, overrides: Record<string, unknown> = {}) {

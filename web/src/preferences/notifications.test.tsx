@@ -1,12 +1,12 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { installFakeBridge, reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { EmailNotificationsCard } from './EmailNotificationsCard';
 import { MacNotificationsCard } from './MacNotificationsCard';
 import { desktopStatus } from './notification-preferences';
 import { NotificationsTab } from './NotificationsTab';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
 
 const onText = 'macOS notifications are on for this Mac. Quorvane delivers them only while it is running.';
 const blockedText =

@@ -1,13 +1,14 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { resetClientState } from '../api/client';
-import { setHostHooks } from '../api/host-hooks';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { reportRecord, runRecord, scheduleRecord, uuid } from '../test-support/report-fixtures';
 import { ReportsScreen } from './ReportsScreen';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
+import { noHost } from '../api/host';
+import { changeHost } from '../test-support/test-host';
 
 type Answer = (request: ApiRequest, url: URL) => NativeApiResponse | Promise<NativeApiResponse> | undefined;
 
@@ -34,12 +35,12 @@ beforeEach(() => {
   ]).requests;
   saved = [];
   answer = () => undefined;
-  setHostHooks({ openExternal: async () => undefined, saveDownload: async (name) => void saved.push(name) });
+  changeHost({ openExternal: async () => undefined, saveDownload: async (name) => void saved.push(name) });
 });
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
-  setHostHooks(null);
+  changeHost({ openExternal: noHost.openExternal, saveDownload: noHost.saveDownload });
 });
 
 const reportRequests = () =>

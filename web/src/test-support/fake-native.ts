@@ -1,6 +1,6 @@
 import { vi } from 'vitest';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import type { EventHandler } from '../bridge';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
 
 export function reply(status: number, body: unknown = undefined, extra: Partial<NativeApiResponse> = {}): NativeApiResponse {
   const text = body === undefined ? '' : typeof body === 'string' ? body : JSON.stringify(body);

@@ -1,7 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { ApiError } from '../api/errors';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { deleteWatchlist, getWatchlist, removeWatchlistMember } from './watchlist-client';
@@ -9,6 +8,7 @@ import type { WatchlistMember } from './watchlist-records';
 import { availableCompanies, memberCountText, withMember } from './watchlist-rules';
 import { WatchlistScreen } from './WatchlistScreen';
 import { WatchlistsScreen } from './WatchlistsScreen';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
 
 const id = (prefix: string, n: number) => `${prefix}0000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 const member = (name: string, companyId: string): WatchlistMember => ({ companyId, name, addedAt: '2026-01-02T00:00:00Z' });
