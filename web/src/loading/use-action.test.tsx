@@ -12,8 +12,9 @@ function Probe({ load, organization = 'signed-in' }: { load?: ActedOn; organizat
     </OrganizationKeyContext.Provider>
   );
 }
+const keepLatest = (action: Action<string>) => void (latest = action);
 function Acting({ load }: { load?: ActedOn }) {
-  latest = useAction<string>(load);
+  keepLatest(useAction<string>(load));
   return null;
 }
 

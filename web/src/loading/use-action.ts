@@ -49,13 +49,13 @@ export function useAction<Tag = true>(load?: ActedOn, options: ActionOptions = {
   const [line, setLine] = useState<{ key: string; round: number; text: string } | null>(null);
   const [notice, setNotice] = useState<{ key: string; text: string } | null>(null);
   const [running, setRunning] = useState<{ id: number; key: string; tag: Tag } | null>(null);
-  const latest = useRef({ key, round });
-  latest.current = { key, round };
-  const controllers = useRef(new Set<AbortController>());
-  const runs = useRef(0);
+  const latestRef = useRef({ key, round });
+  latestRef.current = { key, round };
+  const controllersRef = useRef(new Set<AbortController>());
+  const runsRef = useRef(0);
 
   useLayoutEffect(() => {
-    const own = controllers.current;
+    const own = controllersRef.current;
     return () => {
       for (const controller of own) controller.abort();
       own.clear();
@@ -63,13 +63,13 @@ export function useAction<Tag = true>(load?: ActedOn, options: ActionOptions = {
   }, [key]);
 
   const fail = (text: string | null) =>
-    setLine(text === null ? null : { key: latest.current.key, round: latest.current.round, text });
+    setLine(text === null ? null : { key: latestRef.current.key, round: latestRef.current.round, text });
 
   const run = async (tag: Tag, work: Work, fallback: Fallback): Promise<boolean> => {
     const controller = new AbortController();
     const { signal } = controller;
-    controllers.current.add(controller);
-    const id = ++runs.current;
+    controllersRef.current.add(controller);
+    const id = ++runsRef.current;
     setRunning({ id, key, tag });
     setLine(null);
     if (!options.keepsNotice) setNotice(null);
@@ -95,7 +95,7 @@ export function useAction<Tag = true>(load?: ActedOn, options: ActionOptions = {
       if (text !== null) fail(text);
       return false;
     } finally {
-      controllers.current.delete(controller);
+      controllersRef.current.delete(controller);
       setRunning((current) => (current?.id === id ? null : current));
     }
   };

@@ -33,10 +33,13 @@ function Probe(props: { load: (signal: AbortSignal, fresh: boolean) => Promise<s
     </OrganizationKeyContext.Provider>
   );
 }
+const keepLatest = (load: Load<string>) => void (latest = load);
 function Poller(props: { load: (signal: AbortSignal, fresh: boolean) => Promise<string>; loadKey?: string; active?: boolean }) {
-  latest = useLoad(props.loadKey ?? 'list', props.load, 'The list could not be loaded.', {
-    poll: { every: 5000, active: props.active ?? true },
-  });
+  keepLatest(
+    useLoad(props.loadKey ?? 'list', props.load, 'The list could not be loaded.', {
+      poll: { every: 5000, active: props.active ?? true },
+    }),
+  );
   return null;
 }
 

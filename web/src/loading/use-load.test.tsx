@@ -9,9 +9,11 @@ import { useLoad, type Load, type LoadOptions, type ScreenLoad } from './use-loa
 afterEach(cleanup);
 
 let latest: Load<string>;
+const keepLatest = (load: Load<string>) => void (latest = load);
 function Probe({ loadKey, load, options }: { loadKey: string | null; load: ScreenLoad<string>; options?: LoadOptions<string> }) {
-  latest = useLoad(loadKey, load, 'The list could not be loaded.', options);
-  const { state, retry, failure } = latest;
+  const hook = useLoad(loadKey, load, 'The list could not be loaded.', options);
+  keepLatest(hook);
+  const { state, retry, failure } = hook;
   return (
     <>
       {failure && <p role="status">{failure}</p>}

@@ -72,26 +72,26 @@ export function useLoad<T>(key: string | null, load: ScreenLoad<T>, fallback: st
   const [held, setHeld] = useState<Held<T>>({ data: null, failure: null });
   const [round, setRound] = useState(0);
   const [pending, setPending] = useState(false);
-  const latest = useRef({ load, fallback, options, owner, fullKey, scope });
-  latest.current = { load, fallback, options, owner, fullKey, scope };
-  const running = useRef<{ controller: AbortController; tick: boolean } | null>(null);
-  const live = useRef<{ restartTimer: () => void } | null>(null);
+  const latestRef = useRef({ load, fallback, options, owner, fullKey, scope });
+  latestRef.current = { load, fallback, options, owner, fullKey, scope };
+  const runningRef = useRef<{ controller: AbortController; tick: boolean } | null>(null);
+  const liveRef = useRef<{ restartTimer: () => void } | null>(null);
 
   const hasData = (data: Held<T>['data']) =>
-    (data !== null && data.scope === latest.current.scope) || latest.current.options.cached?.() !== undefined;
+    (data !== null && data.scope === latestRef.current.scope) || latestRef.current.options.cached?.() !== undefined;
 
   const start = (how: Start): Promise<boolean> => {
-    const { load, fallback, options, owner, fullKey, scope } = latest.current;
-    if (fullKey === null || live.current === null) return Promise.resolve(false);
-    if (how === 'tick' && running.current !== null) return Promise.resolve(false);
-    running.current?.controller.abort();
+    const { load, fallback, options, owner, fullKey, scope } = latestRef.current;
+    if (fullKey === null || liveRef.current === null) return Promise.resolve(false);
+    if (how === 'tick' && runningRef.current !== null) return Promise.resolve(false);
+    runningRef.current?.controller.abort();
     const controller = new AbortController();
     const tick = how === 'tick';
-    running.current = { controller, tick };
+    runningRef.current = { controller, tick };
     if (!tick) {
       setPending(true);
       if (how === 'retry') setRound((value) => value + 1);
-      live.current.restartTimer();
+      liveRef.current.restartTimer();
       setHeld((previous) => {
         const stays =
           options.errorStays === 'always' || (options.errorStays === 'beside-data' && hasData(previous.data));
@@ -107,8 +107,8 @@ export function useLoad<T>(key: string | null, load: ScreenLoad<T>, fallback: st
       answer = Promise.reject(failure);
     }
     const settle = () => {
-      if (running.current?.controller !== controller) return;
-      running.current = null;
+      if (runningRef.current?.controller !== controller) return;
+      runningRef.current = null;
       if (!tick) setPending(false);
     };
     return answer.then(
@@ -134,8 +134,8 @@ export function useLoad<T>(key: string | null, load: ScreenLoad<T>, fallback: st
       },
     );
   };
-  const starter = useRef(start);
-  starter.current = start;
+  const starterRef = useRef(start);
+  starterRef.current = start;
 
   const every = options.poll?.every ?? 0;
   const active = options.poll?.active ?? true;
@@ -146,15 +146,15 @@ export function useLoad<T>(key: string | null, load: ScreenLoad<T>, fallback: st
     let stopTimer = () => undefined as void;
     const restartTimer = () => {
       stopTimer();
-      if (every > 0) stopTimer = startTicker(every, () => void starter.current('tick'));
+      if (every > 0) stopTimer = startTicker(every, () => void starterRef.current('tick'));
     };
-    live.current = { restartTimer };
-    void starter.current('open');
+    liveRef.current = { restartTimer };
+    void starterRef.current('open');
     return () => {
-      live.current = null;
+      liveRef.current = null;
       stopTimer();
-      running.current?.controller.abort();
-      running.current = null;
+      runningRef.current?.controller.abort();
+      runningRef.current = null;
     };
   }, [fullKey, active, every]);
 
@@ -173,15 +173,15 @@ export function useLoad<T>(key: string | null, load: ScreenLoad<T>, fallback: st
     key: fullKey ?? scope,
     round,
     pending,
-    retry: () => void starter.current('retry'),
-    reload: () => starter.current('reload'),
+    retry: () => void starterRef.current('retry'),
+    reload: () => starterRef.current('reload'),
     setData: (next) => {
       // Data shown from an earlier key stays the earlier key's, and so does a result that comes
       // after the key changed: the current key's load replaces it.
       const fromEarlierKey = ownData !== null && ownData.key !== fullKey;
-      if (latest.current.fullKey === fullKey && !fromEarlierKey && running.current !== null) {
-        running.current.controller.abort();
-        running.current = null;
+      if (latestRef.current.fullKey === fullKey && !fromEarlierKey && runningRef.current !== null) {
+        runningRef.current.controller.abort();
+        runningRef.current = null;
         setPending(false);
       }
       setHeld((previous) => {

@@ -48,7 +48,7 @@ export function CheckHistoryDialog({ subscriptionId, url, onClose, onOpenChange 
   // Another page (or organization) starts over at offset 0 with both filters on all.
   const [view, setView] = useStateFor(`${useOrganizationKey()}\n${subscriptionId}`, allCaptures);
   const update = (change: Partial<Filters>) => setView((previous) => ({ ...previous, ...change }));
-  const reported = useRef(new Set<string>());
+  const reportedRef = useRef(new Set<string>());
 
   // Paging keeps the page on screen until the next one arrives; a page of other filters is not
   // shown, but its countries stay offered. The error line stays until a refresh succeeds.
@@ -72,8 +72,8 @@ export function CheckHistoryDialog({ subscriptionId, url, onClose, onOpenChange 
   const error = downloads.error ?? (captures.state.status === 'error' ? captures.state.message : captures.failure);
 
   useEffect(() => {
-    if (!page || reported.current.has(subscriptionId)) return;
-    reported.current.add(subscriptionId);
+    if (!page || reportedRef.current.has(subscriptionId)) return;
+    reportedRef.current.add(subscriptionId);
     track('check_history_viewed', {
       eventId: `check_history_viewed:${subscriptionId}`,
       action: 'view_check_history',

@@ -64,9 +64,9 @@ export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps
 
   // Slot figures: on entry, on a new organization, and whenever the number of pages changes. The
   // count of the first snapshot is the entry's, which its request already covers.
-  const entryCount = useRef<{ key: string; count: number } | null>(null);
-  if (pageCount !== undefined && entryCount.current?.key !== snapshot.key) entryCount.current = { key: snapshot.key, count: pageCount };
-  const slotsKey = pageCount === undefined || pageCount === entryCount.current?.count ? 'entry' : `pages ${pageCount}`;
+  const entryCountRef = useRef<{ key: string; count: number } | null>(null);
+  if (pageCount !== undefined && entryCountRef.current?.key !== snapshot.key) entryCountRef.current = { key: snapshot.key, count: pageCount };
+  const slotsKey = pageCount === undefined || pageCount === entryCountRef.current?.count ? 'entry' : `pages ${pageCount}`;
   const slots = useLoad(slotsKey, loadSlotFigures, '', { scope: 'slots' });
   const figures = slots.state.status === 'ready' ? slots.state.data : undefined;
 
@@ -111,19 +111,19 @@ export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps
     );
 
   // Rows get callbacks that never change, so an unchanged row is skipped on every poll.
-  const latest = useRef({ queue, pageAction, onOpenChange, setOpened });
-  latest.current = { queue, pageAction, onOpenChange, setOpened };
+  const latestRef = useRef({ queue, pageAction, onOpenChange, setOpened });
+  latestRef.current = { queue, pageAction, onOpenChange, setOpened };
   const rowCallbacks = useMemo(
     () => ({
       onToggleHistory: (id: string) =>
-        latest.current.setOpened((previous) => ({ history: previous.history === id ? null : id, geographic: null })),
+        latestRef.current.setOpened((previous) => ({ history: previous.history === id ? null : id, geographic: null })),
       onToggleGeographic: (id: string) =>
-        latest.current.setOpened((previous) => ({ history: null, geographic: previous.geographic === id ? null : id })),
-      onQueue: (kind: QueueAction, id: string) => void latest.current.queue(kind, id),
+        latestRef.current.setOpened((previous) => ({ history: null, geographic: previous.geographic === id ? null : id })),
+      onQueue: (kind: QueueAction, id: string) => void latestRef.current.queue(kind, id),
       onPageAction: async (page: MonitoredPage, chosen: MonitorAction, url: string) => {
-        await latest.current.pageAction(page, chosen, url);
+        await latestRef.current.pageAction(page, chosen, url);
       },
-      onOpenChange: (changeId: string) => latest.current.onOpenChange(changeId),
+      onOpenChange: (changeId: string) => latestRef.current.onOpenChange(changeId),
     }),
     [],
   );

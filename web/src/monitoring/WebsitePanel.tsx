@@ -76,7 +76,8 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
   const error = action.error ?? discovery.failure;
   const { running, busy } = action;
   const addressOf = (kind: 'baseline' | 'check') => (running?.action === kind ? running.address : null);
-  const pages = discovery.state.status === 'ready' ? (discovery.state.data?.pages ?? []) : [];
+  const found = discovery.state.status === 'ready' ? discovery.state.data : null;
+  const pages = useMemo(() => found?.pages ?? [], [found]);
   const monitored = useMemo(() => pages.filter((page) => page.monitored), [pages]);
   const available = useMemo(() => availablePages(pages), [pages]);
   const chosen = effectiveSelection(selection.selected, available);

@@ -16,7 +16,7 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
   // The panel as the user left it; `followed` once the page the service moved it to was loaded.
   const [panel, setPanel] = useState({ open: false, offset: 0, followed: false });
   const { open, offset } = panel;
-  const container = useRef<HTMLDivElement>(null);
+  const containerRef = useRef<HTMLDivElement>(null);
 
   // The list is asked for at the panel's offset while it is open, else at 0: on entry, at every
   // opening, closing and paging (which abort the load in flight and start the timer over), then
@@ -58,7 +58,7 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
     if (!open) return;
     const close = () => setPanel((current) => ({ ...current, open: false, followed: false }));
     const onPointer = (event: MouseEvent) => {
-      if (container.current && event.target instanceof Node && container.current.contains(event.target)) return;
+      if (containerRef.current && event.target instanceof Node && containerRef.current.contains(event.target)) return;
       close();
     };
     const onKey = (event: KeyboardEvent) => {
@@ -102,7 +102,7 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
 
   const label = unreadCount > 0 ? `Notifications, ${unreadCount} unread` : 'Notifications';
   return (
-    <div class="notification-bell" ref={container}>
+    <div class="notification-bell" ref={containerRef}>
       <button
         type="button"
         class="bell-button"

@@ -27,10 +27,10 @@ export function MacNotificationsCard() {
   // A failed save stays in the status line until the window is focused again.
   const save = useAction(settings);
   const { retry } = settings;
-  const loadOnFocus = useRef(retry);
-  loadOnFocus.current = retry;
+  const loadOnFocusRef = useRef(retry);
+  loadOnFocusRef.current = retry;
   useEffect(() => {
-    const onFocus = () => loadOnFocus.current();
+    const onFocus = () => loadOnFocusRef.current();
     window.addEventListener('focus', onFocus);
     return () => window.removeEventListener('focus', onFocus);
   }, []);

@@ -61,16 +61,16 @@ function RunViewer({
   onEvidenceError: (message: string) => void;
 }) {
   const status = runStatusLabel(run.status);
-  const viewer = useRef<HTMLDivElement>(null);
+  const viewerRef = useRef<HTMLDivElement>(null);
   // The viewer opens below both lists: bring it into sight, and again when the screen's own
   // report arrives above it after a link opened the run, which pushes it out of sight.
-  useEffect(() => viewer.current?.scrollIntoView?.({ block: 'start' }), [run.id, reportShown]);
+  useEffect(() => viewerRef.current?.scrollIntoView?.({ block: 'start' }), [run.id, reportShown]);
   let missing = 'This report is still pending.';
   if (run.status === 'failed') missing = run.errorMessage ?? 'Generation failed.';
   else if (run.status === 'completed')
     missing = 'Report content is outside the retention window. Summary metadata is kept for later digests.';
   return (
-    <div class="run-viewer" ref={viewer}>
+    <div class="run-viewer" ref={viewerRef}>
       <div class="run-viewer-bar no-print">
         <span>{`${run.periodLabel} · ${status}`}</span>
         <button type="button" class="quiet-button" onClick={onClose}>
@@ -143,9 +143,9 @@ export function SchedulesPanel({ companies, reportShown = false, onOpenChange, s
       );
     }
   };
-  const linkReader = useRef(readLinks);
-  linkReader.current = readLinks;
-  useEffect(() => linkReader.current(new URLSearchParams(search.replace(/^\?/, ''))), [search, organizationKey]);
+  const linkReaderRef = useRef(readLinks);
+  linkReaderRef.current = readLinks;
+  useEffect(() => linkReaderRef.current(new URLSearchParams(search.replace(/^\?/, ''))), [search, organizationKey]);
 
   const openRunById = (run: ReportRun, fallback: string, print: boolean) =>
     void action.run(
