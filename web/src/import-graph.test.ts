@@ -85,7 +85,13 @@ test('no import cycle in the interface sources', () => {
     stack.push(file);
     for (const next of edges.get(file) ?? []) {
       if (state.get(next) === 'open') {
-        cycles.push(stack.slice(stack.indexOf(next)).concat(next).map((f) => relative(root, f)).join(' -> '));
+        cycles.push(
+          stack
+            .slice(stack.indexOf(next))
+            .concat(next)
+            .map((f) => relative(root, f))
+            .join(' -> '),
+        );
       } else if (!state.has(next)) visit(next);
     }
     stack.pop();
@@ -106,7 +112,8 @@ test('no folder imports one above it, every folder has its place, and the produc
       const to = folderOf(target);
       if (to === testSupport) testCode.push(`${relative(root, file)} -> ${relative(root, target)}`);
       else if (!folderOrder.includes(to)) unplaced.add(to);
-      else if (folderOrder.indexOf(to) < folderOrder.indexOf(from)) upward.push(`${relative(root, file)} -> ${relative(root, target)}`);
+      else if (folderOrder.indexOf(to) < folderOrder.indexOf(from))
+        upward.push(`${relative(root, file)} -> ${relative(root, target)}`);
     }
   }
   expect([...unplaced]).toEqual([]);

@@ -26,12 +26,14 @@ describe('downloads', () => {
   test.each(sizes)('%i bytes are saved as one base64 text that decodes strictly to the same bytes', async (size) => {
     const body = new Uint8Array(size);
     for (let i = 0; i < size; i++) body[i] = (i * 151 + 7) % 256;
-    changeHost({ send: async () => ({
-      status: 200,
-      contentType: 'application/octet-stream',
-      bodyBase64: Buffer.from(body).toString('base64'),
-      workspaceId: null,
-    }) });
+    changeHost({
+      send: async () => ({
+        status: 200,
+        contentType: 'application/octet-stream',
+        bodyBase64: Buffer.from(body).toString('base64'),
+        workspaceId: null,
+      }),
+    });
     const saveDownload = vi.fn(async () => undefined);
     changeHost({ openExternal: async () => undefined, saveDownload });
     await downloadApiFile('/v1/exports/1', 'export.bin');
@@ -61,9 +63,9 @@ describe('downloads', () => {
       saveDownload: () => Promise.reject('The file could not be saved.'),
     });
     const address = '/v1/observations/o1/package';
-    await expect(downloadApiFile(address, 'p.zip', { beforeSave: () => reportEvidenceDownload(address) })).rejects.toBe('The file could not be saved.');
-    expect(JSON.parse(sessionStorage.getItem('quorvane.tk.sent') ?? '[]')).toContain(
-      'evidence_downloaded:o1:package',
+    await expect(downloadApiFile(address, 'p.zip', { beforeSave: () => reportEvidenceDownload(address) })).rejects.toBe(
+      'The file could not be saved.',
     );
+    expect(JSON.parse(sessionStorage.getItem('quorvane.tk.sent') ?? '[]')).toContain('evidence_downloaded:o1:package');
   });
 });

@@ -23,8 +23,7 @@ export function throwIfAborted(signal: AbortSignal | undefined): void {
 function headerPairs(init: HeaderInit | undefined): Map<string, string> {
   const headers = new Map<string, string>();
   if (!init) return headers;
-  const entries =
-    init instanceof Headers ? [...init.entries()] : Array.isArray(init) ? init : Object.entries(init);
+  const entries = init instanceof Headers ? [...init.entries()] : Array.isArray(init) ? init : Object.entries(init);
   for (const [name, value] of entries) headers.set(name.toLowerCase(), String(value));
   return headers;
 }

@@ -10,8 +10,24 @@ import { noHost } from '../api/host';
 import { changeHost } from '../test-support/test-host';
 
 const plans = [
-  { planKey: 'starter', name: 'Starter', amountCents: 4900, pageLimit: 20, intervalLabel: 'Every 6 hours', retentionDays: 90, intelligenceAllowance: 50 },
-  { planKey: 'professional', name: 'Professional', amountCents: 14950, pageLimit: 100, intervalLabel: 'Every hour', retentionDays: 365, intelligenceAllowance: null },
+  {
+    planKey: 'starter',
+    name: 'Starter',
+    amountCents: 4900,
+    pageLimit: 20,
+    intervalLabel: 'Every 6 hours',
+    retentionDays: 90,
+    intelligenceAllowance: 50,
+  },
+  {
+    planKey: 'professional',
+    name: 'Professional',
+    amountCents: 14950,
+    pageLimit: 100,
+    intervalLabel: 'Every hour',
+    retentionDays: 365,
+    intelligenceAllowance: null,
+  },
 ];
 const addons = [{ addonKey: 'geo_plus', name: 'Geo Plus', amountCents: 7900, monthlyCaptureAllowance: 12000 }];
 
@@ -79,7 +95,9 @@ describe('BillingSettings', () => {
     render(<BillingSettings />);
     await screen.findByText('Choose a plan');
     expect(screen.getByText(/^This workspace has no subscription\./)).toBeInTheDocument();
-    expect(screen.getByText('14-day free trial. No credit card required to start. The trial does not become a free plan.')).toBeInTheDocument();
+    expect(
+      screen.getByText('14-day free trial. No credit card required to start. The trial does not become a free plan.'),
+    ).toBeInTheDocument();
     const cards = [...document.querySelectorAll('.billing-card')].map((card) => card.textContent);
     expect(cards[0]).toBe(
       'Starter$49 / month20 pagesEvery 6 hours90 days of evidence50 Intelligence analyses / month14-day trialStart free trial',
@@ -134,7 +152,9 @@ describe('BillingSettings', () => {
     changeHost({ openExternal: async () => Promise.reject('Link not opened'), saveDownload: async () => undefined });
     render(<BillingSettings />);
     fireEvent.click(await screen.findByRole('button', { name: 'Add Geographic Capture' }));
-    await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Geographic Capture could not be started.'));
+    await waitFor(() =>
+      expect(screen.getByRole('alert')).toHaveTextContent('Geographic Capture could not be started.'),
+    );
     expect(JSON.parse(posts()[0].body!)).toEqual({ addonKey: 'geo_plus' });
 
     answer = (request) => (request.method === 'GET' ? reply(200, billing()) : Promise.reject(new Error('offline')));
@@ -152,7 +172,9 @@ describe('BillingSettings', () => {
     await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('No.'));
     let release!: () => void;
     answer = (request) =>
-      request.method === 'GET' ? reply(200, billing()) : new Promise((resolve) => (release = () => resolve(hostedReply)));
+      request.method === 'GET'
+        ? reply(200, billing())
+        : new Promise((resolve) => (release = () => resolve(hostedReply)));
     fireEvent.click(button('Manage billing'));
     await waitFor(() => expect(release).toBeDefined());
     expect(screen.getByRole('alert')).toBeEmptyDOMElement();
@@ -169,14 +191,22 @@ describe('BillingSettings', () => {
         billing({
           subscription: trial,
           intelligence: { used: 50, allowance: 50, remaining: 0, resetsAt: '2026-05-01T00:00:00Z' },
-          addon: { addonKey: 'geo_plus', status: 'active', currentPeriodEnd: null, cancelAtPeriodEnd: false, monthlyCaptureAllowance: 2000 },
+          addon: {
+            addonKey: 'geo_plus',
+            status: 'active',
+            currentPeriodEnd: null,
+            cancelAtPeriodEnd: false,
+            monthlyCaptureAllowance: 2000,
+          },
         }),
       );
     render(<BillingSettings />);
     await screen.findByText(/^Starter is in its trial\. Trial ends Apr 2, 2026\./);
     expect(screen.getByText('20 pages · Every 6 hours · 90 days of evidence')).toBeInTheDocument();
     expect(screen.getByText(/^50 of 50 Intelligence analyses used/)).toBeInTheDocument();
-    expect(screen.getByText('Monthly Intelligence allowance is used. Upgrade for a higher allowance.')).toBeInTheDocument();
+    expect(
+      screen.getByText('Monthly Intelligence allowance is used. Upgrade for a higher allowance.'),
+    ).toBeInTheDocument();
     expect(screen.getByText('Geo Plus is active with 2,000 captures per month.')).toBeInTheDocument();
     expect(screen.queryByText('Choose a plan')).toBeNull();
     expect(screen.queryByRole('button', { name: 'Add Geographic Capture' })).toBeNull();
@@ -214,7 +244,12 @@ describe('SubscriptionOnboarding', () => {
 
   test.each([
     ['no subscription, can manage', billing(), 'Choose your plan', 'No credit card required to start.'],
-    ['no subscription, cannot manage', billing({ canManage: false }), null, 'An administrator can start a trial for this organization.'],
+    [
+      'no subscription, cannot manage',
+      billing({ canManage: false }),
+      null,
+      'An administrator can start a trial for this organization.',
+    ],
     ['a canceled subscription', billing({ subscription: { ...trial, status: 'canceled' } }), 'Choose your plan', null],
   ])('shown for %s', async (_, status, buttonName, note) => {
     answer = () => reply(200, status);

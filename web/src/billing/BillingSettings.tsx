@@ -69,7 +69,9 @@ function BillingContent({ status }: { status: BillingStatus }) {
       {offerPlans && (
         <section class="billing-section">
           <h2>Choose a plan</h2>
-          <p class="billing-note">14-day free trial. No credit card required to start. The trial does not become a free plan.</p>
+          <p class="billing-note">
+            14-day free trial. No credit card required to start. The trial does not become a free plan.
+          </p>
           <div class="billing-grid">
             {status.plans.map((plan) => (
               <article

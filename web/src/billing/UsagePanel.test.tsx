@@ -13,7 +13,13 @@ function usage(fields: Record<string, unknown> = {}) {
     plan: { key: 'professional', status: 'active', trialEndsAt: null },
     pages: { used: 12, allowance: 10, remaining: 0 },
     monitoring: { intervalMs: 7_200_000, retentionDays: 365 },
-    captures: { used: 1200, allowance: 5000, remaining: 3800, periodStartedAt: null, periodEndsAt: '2026-03-20T12:00:00Z' },
+    captures: {
+      used: 1200,
+      allowance: 5000,
+      remaining: 3800,
+      periodStartedAt: null,
+      periodEndsAt: '2026-03-20T12:00:00Z',
+    },
     ...fields,
   };
 }

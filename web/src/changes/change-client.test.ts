@@ -1,7 +1,13 @@
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
-import { getChange, listCompanyChanges, listIntelligence, listPageChanges, listWorkspaceChanges } from './change-client';
+import {
+  getChange,
+  listCompanyChanges,
+  listIntelligence,
+  listPageChanges,
+  listWorkspaceChanges,
+} from './change-client';
 import { changeDetail } from '../test-support/change-fixtures';
 import { changeHost } from '../test-support/test-host';
 

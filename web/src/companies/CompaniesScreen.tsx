@@ -60,13 +60,19 @@ export function CompaniesScreen({ onOpenCompany }: { onOpenCompany: (companyId: 
           {state.status === 'loading' && <p class="company-state panel">Loading companies…</p>}
           {error !== null && <LoadErrorState message={error} onRetry={retry} />}
           {list && list.companies.length === 0 && (
-            <p class="company-state panel">{list.filter === 'archived' ? 'No archived companies.' : 'No companies yet.'}</p>
+            <p class="company-state panel">
+              {list.filter === 'archived' ? 'No archived companies.' : 'No companies yet.'}
+            </p>
           )}
           {list && list.companies.length > 0 && (
             <ul class="company-list">
               {list.companies.map((company) => (
                 <li key={company.id}>
-                  <ScreenLink class="company-link panel" href={companyPath(company.id)} onOpen={() => onOpenCompany(company.id)}>
+                  <ScreenLink
+                    class="company-link panel"
+                    href={companyPath(company.id)}
+                    onOpen={() => onOpenCompany(company.id)}
+                  >
                     <strong>{company.name}</strong>
                     <span class="company-date">{formatDate(company.createdAt)}</span>
                   </ScreenLink>

@@ -9,7 +9,6 @@ import { DashboardScreen } from './DashboardScreen';
 import type { ApiRequest, NativeApiResponse } from '../api/host';
 import { changeHost } from '../test-support/test-host';
 
-
 function snapshot(name = 'Northwind', fields: Record<string, unknown> = {}) {
   const generatedAt = new Date().toISOString();
   return {
@@ -102,7 +101,9 @@ test('loads with the local offset and draws the dashboard', async () => {
   expect(document.querySelectorAll('.sparkline')).toHaveLength(1);
   const bars = within(screen.getByRole('group', { name: 'Meaningful changes across the last 7 days' }));
   expect(bars.getByText('Mon')).toBeInTheDocument();
-  expect([...document.querySelectorAll<HTMLElement>('.day-bar')].map((bar) => [bar.style.height, bar.className])).toEqual([
+  expect(
+    [...document.querySelectorAll<HTMLElement>('.day-bar')].map((bar) => [bar.style.height, bar.className]),
+  ).toEqual([
     ['0%', 'day-bar'],
     ['100%', 'day-bar latest'],
   ]);
@@ -116,7 +117,10 @@ test('loads with the local offset and draws the dashboard', async () => {
 
 test('empty panels', async () => {
   dashboardAnswers.push(() =>
-    reply(200, snapshot('Northwind', { recentChanges: [], companyActivity: [], changeTypes: [{ kind: 'cta', count: 0 }] })),
+    reply(
+      200,
+      snapshot('Northwind', { recentChanges: [], companyActivity: [], changeTypes: [{ kind: 'cta', count: 0 }] }),
+    ),
   );
   render(dashboard());
   await screen.findByText('No meaningful changes in the last 7 days.');
@@ -199,11 +203,13 @@ test('a switch of organization starts over and drops the late reply of the earli
 });
 
 test('a workspace without a plan is welcomed above the page header', async () => {
-  changeHost({ send: async (request) => {
-    if (request.url.includes('/v1/billing'))
-      return reply(200, { canManage: true, checkoutAvailable: true, subscription: null, enterprise: null });
-    return request.url.includes('/v1/dashboard') ? reply(200, snapshot()) : reply(503, {});
-  } });
+  changeHost({
+    send: async (request) => {
+      if (request.url.includes('/v1/billing'))
+        return reply(200, { canManage: true, checkoutAvailable: true, subscription: null, enterprise: null });
+      return request.url.includes('/v1/dashboard') ? reply(200, snapshot()) : reply(503, {});
+    },
+  });
   render(dashboard());
   const welcome = await screen.findByRole('heading', { name: 'Welcome to Quorvane.' });
   expect(precedes(welcome, screen.getByRole('heading', { name: 'Dashboard', level: 1 }))).toBe(true);
@@ -213,14 +219,16 @@ test('the welcome and the add-on card ask the service with the dashboard, not af
   const asked: string[] = [];
   let answerDashboard = () => {};
   const dashboardAnswered = new Promise<void>((resolve) => (answerDashboard = resolve));
-  changeHost({ send: async (request) => {
-    asked.push(new URL(request.url).pathname);
-    if (request.url.includes('/v1/billing'))
-      return reply(200, { canManage: true, checkoutAvailable: true, subscription: null, enterprise: null });
-    if (request.url.includes('/v1/geographic-captures/status')) return reply(503, {});
-    await dashboardAnswered;
-    return reply(200, snapshot());
-  } });
+  changeHost({
+    send: async (request) => {
+      asked.push(new URL(request.url).pathname);
+      if (request.url.includes('/v1/billing'))
+        return reply(200, { canManage: true, checkoutAvailable: true, subscription: null, enterprise: null });
+      if (request.url.includes('/v1/geographic-captures/status')) return reply(503, {});
+      await dashboardAnswered;
+      return reply(200, snapshot());
+    },
+  });
   render(dashboard());
   await waitFor(() => expect(asked).toHaveLength(3));
   expect(asked).toEqual(['/v1/dashboard', '/v1/billing', '/v1/geographic-captures/status']);

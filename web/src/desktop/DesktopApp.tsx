@@ -153,7 +153,8 @@ export function DesktopApp({ config }: { config: DesktopConfig }) {
         setCredentialAccessDenied(false);
         setSignedIn(false);
         setInAppPath('/app');
-        if (result?.revocation === 'unavailable') say('This computer is signed out. The sign-in grant could not be revoked.');
+        if (result?.revocation === 'unavailable')
+          say('This computer is signed out. The sign-in grant could not be revoked.');
       },
       (failure) => {
         setInAppPath(sectionPath('settings'));

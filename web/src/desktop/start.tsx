@@ -1,13 +1,7 @@
 import { render } from 'preact';
 import { track } from '../analytics/track';
 import { connectHost } from '../api/host';
-import {
-  getAccessToken,
-  getDesktopConfig,
-  openExternalLink,
-  saveDownloadFile,
-  sendApiRequest,
-} from '../api/commands';
+import { getAccessToken, getDesktopConfig, openExternalLink, saveDownloadFile, sendApiRequest } from '../api/commands';
 import { faviconUrl } from '../app/assets';
 import { markStartup } from '../bridge/startup-marks';
 import { DesktopApp, StartFailureScreen } from './DesktopApp';

@@ -15,7 +15,13 @@ import {
   removeGeographicSchedule,
   saveGeographicSchedule,
 } from './geographic-client';
-import { defaultIntervalMs, evidenceFileName, intervalLabel, localDateTime, offeredIntervals } from './geographic-labels';
+import {
+  defaultIntervalMs,
+  evidenceFileName,
+  intervalLabel,
+  localDateTime,
+  offeredIntervals,
+} from './geographic-labels';
 import type { GeographicJob, GeographicPanelData, GeographicSchedule } from './geographic-records';
 import { GeographicQuotaLine } from './GeographicQuotaLine';
 import './geographic.css';
@@ -330,7 +336,9 @@ function OneTimeCapture({ data, monitor, saving, country, onCountry, onQueue }: 
         </p>
       )}
       {!data.canManage && (
-        <p class="geo-note">An administrator can manage schedules and captures. You can view retained evidence below.</p>
+        <p class="geo-note">
+          An administrator can manage schedules and captures. You can view retained evidence below.
+        </p>
       )}
       <p class="geo-note">
         One manual request per page and country every five minutes. Each attempt uses one add-on capture, including

@@ -43,7 +43,9 @@ describe('GeographicSummary', () => {
     const link = await screen.findByRole('link', { name: text });
     expect(link).toHaveAttribute('href', href);
     expect(screen.getAllByRole('link')).toHaveLength(1);
-    expect(screen.getByText('See a monitored page from another country through verified Kestrane captures.')).toBeInTheDocument();
+    expect(
+      screen.getByText('See a monitored page from another country through verified Kestrane captures.'),
+    ).toBeInTheDocument();
   });
 
   test.each([

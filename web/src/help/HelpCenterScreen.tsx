@@ -16,7 +16,12 @@ export interface HelpCenterScreenProps {
   catalog?: HelpCatalog;
 }
 
-export function HelpCenterScreen({ articleId, search, onNavigate, catalog = builtInHelp.load() }: HelpCenterScreenProps) {
+export function HelpCenterScreen({
+  articleId,
+  search,
+  onNavigate,
+  catalog = builtInHelp.load(),
+}: HelpCenterScreenProps) {
   const { q, category } = parseHelpQuery(search);
   const headingRef = useRef<HTMLHeadingElement>(null);
   const onArticle = articleId !== undefined && articleId !== '';

@@ -16,6 +16,8 @@ export function interceptLinkClick(event: MouseEvent, navigate: (path: string) =
   } else if (kind.kind === 'external') {
     event.preventDefault();
     // A refused outside link is not shown: the native side already decided.
-    void currentHost().openExternal(kind.url).catch(() => undefined);
+    void currentHost()
+      .openExternal(kind.url)
+      .catch(() => undefined);
   }
 }

@@ -61,7 +61,7 @@ describe('useAction', () => {
     }
   });
 
-  test('a new action clears the error line, the acted-on load\'s failure included', async () => {
+  test("a new action clears the error line, the acted-on load's failure included", async () => {
     const load = acted('signed-in\nlist');
     render(<Probe load={load} />);
     act(() => latest.fail('Evidence could not be downloaded.'));
@@ -73,7 +73,9 @@ describe('useAction', () => {
 
   test('the error line ends with the acted-on load\'s round ("Try again", a good poll)', async () => {
     const { rerender } = render(<Probe load={acted('signed-in\nlist', 3)} />);
-    await act(async () => void (await latest.run('check', async () => Promise.reject(new Error('Refused.')), 'Failed.')));
+    await act(
+      async () => void (await latest.run('check', async () => Promise.reject(new Error('Refused.')), 'Failed.')),
+    );
     expect(latest.error).toBe('Refused.');
     rerender(<Probe load={acted('signed-in\nlist', 4)} />);
     expect(latest.error).toBeNull();

@@ -20,13 +20,23 @@ function controlledLoads() {
   const calls: { signal: AbortSignal; fresh: boolean; settle: () => void; fail: () => void }[] = [];
   const load = (signal: AbortSignal, fresh: boolean) =>
     new Promise<string>((resolve, reject) => {
-      calls.push({ signal, fresh, settle: () => resolve(`answer ${calls.length}`), fail: () => reject(new Error('Down.')) });
+      calls.push({
+        signal,
+        fresh,
+        settle: () => resolve(`answer ${calls.length}`),
+        fail: () => reject(new Error('Down.')),
+      });
     });
   return { load, calls };
 }
 
 let latest: Load<string>;
-function Probe(props: { load: (signal: AbortSignal, fresh: boolean) => Promise<string>; loadKey?: string; active?: boolean; organization?: string }) {
+function Probe(props: {
+  load: (signal: AbortSignal, fresh: boolean) => Promise<string>;
+  loadKey?: string;
+  active?: boolean;
+  organization?: string;
+}) {
   return (
     <OrganizationKeyContext.Provider value={props.organization ?? 'signed-in'}>
       <Poller {...props} />
@@ -34,7 +44,11 @@ function Probe(props: { load: (signal: AbortSignal, fresh: boolean) => Promise<s
   );
 }
 const keepLatest = (load: Load<string>) => void (latest = load);
-function Poller(props: { load: (signal: AbortSignal, fresh: boolean) => Promise<string>; loadKey?: string; active?: boolean }) {
+function Poller(props: {
+  load: (signal: AbortSignal, fresh: boolean) => Promise<string>;
+  loadKey?: string;
+  active?: boolean;
+}) {
   keepLatest(
     useLoad(props.loadKey ?? 'list', props.load, 'The list could not be loaded.', {
       poll: { every: 5000, active: props.active ?? true },

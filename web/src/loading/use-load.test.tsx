@@ -10,7 +10,15 @@ afterEach(cleanup);
 
 let latest: Load<string>;
 const keepLatest = (load: Load<string>) => void (latest = load);
-function Probe({ loadKey, load, options }: { loadKey: string | null; load: ScreenLoad<string>; options?: LoadOptions<string> }) {
+function Probe({
+  loadKey,
+  load,
+  options,
+}: {
+  loadKey: string | null;
+  load: ScreenLoad<string>;
+  options?: LoadOptions<string>;
+}) {
   const hook = useLoad(loadKey, load, 'The list could not be loaded.', options);
   keepLatest(hook);
   const { state, retry, failure } = hook;
@@ -24,7 +32,12 @@ function Probe({ loadKey, load, options }: { loadKey: string | null; load: Scree
   );
 }
 
-function Screen(props: { load: ScreenLoad<string>; organizationKey: string; loadKey?: string | null; options?: LoadOptions<string> }) {
+function Screen(props: {
+  load: ScreenLoad<string>;
+  organizationKey: string;
+  loadKey?: string | null;
+  options?: LoadOptions<string>;
+}) {
   return (
     <OrganizationKeyContext.Provider value={props.organizationKey}>
       <Probe loadKey={props.loadKey === undefined ? 'list' : props.loadKey} load={props.load} options={props.options} />
@@ -34,7 +47,12 @@ function Screen(props: { load: ScreenLoad<string>; organizationKey: string; load
 
 // Loads the test answers one by one, remembering each one's signal and fresh flag.
 function controlled() {
-  const calls: { signal: AbortSignal; fresh: boolean; resolve: (text: string) => void; reject: (e: unknown) => void }[] = [];
+  const calls: {
+    signal: AbortSignal;
+    fresh: boolean;
+    resolve: (text: string) => void;
+    reject: (e: unknown) => void;
+  }[] = [];
   const load: ScreenLoad<string> = (signal, fresh) =>
     new Promise((resolve, reject) => {
       calls.push({ signal, fresh, resolve, reject });
@@ -73,7 +91,7 @@ test('a new organization key aborts the running load, whose abort is never shown
   expect(screen.queryByRole('alert')).toBeNull();
 });
 
-test('another key shows loading at once, never the earlier key\'s data, and drops the earlier reply', async () => {
+test("another key shows loading at once, never the earlier key's data, and drops the earlier reply", async () => {
   const { load, calls } = controlled();
   const { rerender } = render(<Screen load={load} organizationKey="signed-in" loadKey="a" />);
   await waitFor(() => expect(calls).toHaveLength(1));
@@ -154,8 +172,16 @@ describe('what stays on screen while the next load runs', () => {
   // After a failed load, with or without data shown: what a "Try again" shows until its reply.
   test.each([
     ['by default a load clears the error', undefined, { withData: 'Loading', withoutData: 'Loading' }],
-    ['"beside-data" keeps the line beside data only', 'beside-data' as const, { withData: 'Offline.', withoutData: 'Loading' }],
-    ['"always" keeps the error in place of data too', 'always' as const, { withData: 'Offline.', withoutData: 'Offline.' }],
+    [
+      '"beside-data" keeps the line beside data only',
+      'beside-data' as const,
+      { withData: 'Offline.', withoutData: 'Loading' },
+    ],
+    [
+      '"always" keeps the error in place of data too',
+      'always' as const,
+      { withData: 'Offline.', withoutData: 'Offline.' },
+    ],
   ])('%s', async (_label, errorStays, expected) => {
     for (const [withData, shows] of [
       [true, expected.withData],
@@ -223,7 +249,7 @@ describe('answers that no longer belong', () => {
     expect(screen.getByText('after the action')).toBeInTheDocument();
   });
 
-  test('an action\'s data stops the running load of its key; data of an earlier key does not', async () => {
+  test("an action's data stops the running load of its key; data of an earlier key does not", async () => {
     const { load, calls } = controlled();
     const options = { scope: 'list' };
     const { rerender } = render(<Screen load={load} organizationKey="signed-in" loadKey="a" options={options} />);

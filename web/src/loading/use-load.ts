@@ -64,7 +64,12 @@ type Start = 'open' | 'retry' | 'reload' | 'tick';
 // loaded for and never shown under another; a new load, another key, leaving the screen or
 // switching organization aborts the running load, and an aborted load changes nothing. A null key
 // loads nothing and keeps what shows.
-export function useLoad<T>(key: string | null, load: ScreenLoad<T>, fallback: string, options: LoadOptions<T> = {}): Load<T> {
+export function useLoad<T>(
+  key: string | null,
+  load: ScreenLoad<T>,
+  fallback: string,
+  options: LoadOptions<T> = {},
+): Load<T> {
   const organizationKey = useOrganizationKey();
   const owner = options.anyOrganization ? '' : organizationKey;
   const fullKey = key === null ? null : `${owner}\n${key}`;
@@ -116,7 +121,8 @@ export function useLoad<T>(key: string | null, load: ScreenLoad<T>, fallback: st
         settle();
         if (controller.signal.aborted) return false;
         setHeld((previous) => {
-          const shown = previous.data !== null && previous.data.scope === scope ? previous.data.value : options.cached?.();
+          const shown =
+            previous.data !== null && previous.data.scope === scope ? previous.data.value : options.cached?.();
           const kept = shown !== undefined && options.keep ? options.keep(shown, value) : value;
           return { data: { scope, key: fullKey, value: kept }, failure: null };
         });
@@ -187,12 +193,16 @@ export function useLoad<T>(key: string | null, load: ScreenLoad<T>, fallback: st
       setHeld((previous) => {
         const earlier = previous.data !== null && previous.data.scope === scope ? previous.data : null;
         const value =
-          typeof next === 'function' ? (next as (shown: T | undefined) => T)(earlier ? earlier.value : options.cached?.()) : next;
+          typeof next === 'function'
+            ? (next as (shown: T | undefined) => T)(earlier ? earlier.value : options.cached?.())
+            : next;
         const dataKey = earlier !== null && earlier.key !== fullKey ? earlier.key : (fullKey ?? scope);
         return { data: { scope, key: dataKey, value }, failure: null };
       });
     },
     clearFailure: () =>
-      setHeld((previous) => (previous.failure !== null && hasData(previous.data) ? { ...previous, failure: null } : previous)),
+      setHeld((previous) =>
+        previous.failure !== null && hasData(previous.data) ? { ...previous, failure: null } : previous,
+      ),
   };
 }

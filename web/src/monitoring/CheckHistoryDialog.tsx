@@ -58,7 +58,13 @@ export function CheckHistoryDialog({ subscriptionId, url, onClose, onOpenChange 
     async (signal): Promise<Loaded> => ({
       filters,
       page: await listMonitoringCaptures(
-        { subscriptionId, kind: view.kind || undefined, country: view.country || undefined, limit: pageLimit, offset: view.offset },
+        {
+          subscriptionId,
+          kind: view.kind || undefined,
+          country: view.country || undefined,
+          limit: pageLimit,
+          offset: view.offset,
+        },
         signal,
       ),
     }),

@@ -9,7 +9,6 @@ import type { ApiRequest, NativeApiResponse } from '../api/host';
 // Whole flows with many rows: room for a busy machine.
 vi.setConfig({ testTimeout: 30_000 });
 
-
 function monitored(n: number, changes: Record<string, unknown> = {}) {
   return {
     id: uuid(n),
@@ -187,7 +186,10 @@ describe('monitored pages', () => {
     await screen.findByRole('button', { name: /shop2/ });
     fireEvent.click(within(row(/shop2/)).getByRole('button', { name: 'Check now' }));
     await screen.findByText('2 queued, 1 skipped.');
-    expect(JSON.parse(sent('POST', '/v1/monitoring/actions')[0]!.body!)).toEqual({ action: 'baseline', monitorId: uuid(2) });
+    expect(JSON.parse(sent('POST', '/v1/monitoring/actions')[0]!.body!)).toEqual({
+      action: 'baseline',
+      monitorId: uuid(2),
+    });
   });
 
   test('the reload after an action asks afresh while an earlier poll is still out, and that poll cannot overwrite it', async () => {
@@ -284,6 +286,9 @@ describe('monitored pages', () => {
     expect(await screen.findByRole('button', { name: 'Check all now' })).toBeDisabled();
     expect(within(row(/shop1/)).getByRole('button', { name: 'Check now' })).toBeDisabled();
     fireEvent.click(within(row(/shop1/)).getByRole('button', { name: /^Actions for/ }));
-    expect(screen.getAllByRole('menuitem').map((item) => item.textContent)).toEqual(['Capture History', 'Geographic Capture']);
+    expect(screen.getAllByRole('menuitem').map((item) => item.textContent)).toEqual([
+      'Capture History',
+      'Geographic Capture',
+    ]);
   });
 });

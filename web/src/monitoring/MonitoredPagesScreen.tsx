@@ -47,10 +47,15 @@ export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps
   const organizationKey = useOrganizationKey();
   // Every load asks the service afresh: a reload after an action must not be answered by a
   // request that started before the action.
-  const snapshot = useLoad('snapshot', (signal) => loadMonitoringSnapshot(signal, true), 'Monitoring could not be loaded.', {
-    poll: { every: pollMs },
-    keep: keepSnapshot,
-  });
+  const snapshot = useLoad(
+    'snapshot',
+    (signal) => loadMonitoringSnapshot(signal, true),
+    'Monitoring could not be loaded.',
+    {
+      poll: { every: pollMs },
+      keep: keepSnapshot,
+    },
+  );
   // A success of the poll clears the error line, a failure sets it; an action clears it too.
   const action = useAction(snapshot);
   const saving = action.busy;
@@ -65,8 +70,10 @@ export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps
   // Slot figures: on entry, on a new organization, and whenever the number of pages changes. The
   // count of the first snapshot is the entry's, which its request already covers.
   const entryCountRef = useRef<{ key: string; count: number } | null>(null);
-  if (pageCount !== undefined && entryCountRef.current?.key !== snapshot.key) entryCountRef.current = { key: snapshot.key, count: pageCount };
-  const slotsKey = pageCount === undefined || pageCount === entryCountRef.current?.count ? 'entry' : `pages ${pageCount}`;
+  if (pageCount !== undefined && entryCountRef.current?.key !== snapshot.key)
+    entryCountRef.current = { key: snapshot.key, count: pageCount };
+  const slotsKey =
+    pageCount === undefined || pageCount === entryCountRef.current?.count ? 'entry' : `pages ${pageCount}`;
   const slots = useLoad(slotsKey, loadSlotFigures, '', { scope: 'slots' });
   const figures = slots.state.status === 'ready' ? slots.state.data : undefined;
 
@@ -84,7 +91,10 @@ export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps
       ),
     [pages, filter, search],
   );
-  const candidates = useMemo(() => (pages ?? []).filter((page) => page.active && page.eligible === true && !page.busy), [pages]);
+  const candidates = useMemo(
+    () => (pages ?? []).filter((page) => page.active && page.eligible === true && !page.busy),
+    [pages],
+  );
   const newCandidates = candidates.filter((page) => !page.hasBaseline).length;
   const canManage = current?.canManage === true;
 
@@ -118,7 +128,10 @@ export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps
       onToggleHistory: (id: string) =>
         latestRef.current.setOpened((previous) => ({ history: previous.history === id ? null : id, geographic: null })),
       onToggleGeographic: (id: string) =>
-        latestRef.current.setOpened((previous) => ({ history: null, geographic: previous.geographic === id ? null : id })),
+        latestRef.current.setOpened((previous) => ({
+          history: null,
+          geographic: previous.geographic === id ? null : id,
+        })),
       onQueue: (kind: QueueAction, id: string) => void latestRef.current.queue(kind, id),
       onPageAction: async (page: MonitoredPage, chosen: MonitorAction, url: string) => {
         await latestRef.current.pageAction(page, chosen, url);
@@ -178,7 +191,12 @@ export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps
             value={search}
             onInput={(event) => setSearch((event.currentTarget as HTMLInputElement).value)}
           />
-          <SegmentedFilter label="Monitored pages" value={filter} options={stateFilterOptions(counts)} onChange={setFilter} />
+          <SegmentedFilter
+            label="Monitored pages"
+            value={filter}
+            options={stateFilterOptions(counts)}
+            onChange={setFilter}
+          />
           <div class="monitor-bulk">
             <button
               type="button"

@@ -63,7 +63,9 @@ describe('MonitoringActivityScreen', () => {
     await screen.findByText('any from 0');
     fireEvent.change(screen.getByLabelText('Trigger'), { target: { value: 'manual' } });
     fireEvent.click(await screen.findByRole('button', { name: 'Next' }));
-    await waitFor(() => expect(service.paths().at(-1)).toBe('/v1/monitoring/attempts?trigger=manual&limit=25&offset=25'));
+    await waitFor(() =>
+      expect(service.paths().at(-1)).toBe('/v1/monitoring/attempts?trigger=manual&limit=25&offset=25'),
+    );
     await screen.findByText('any from 25');
     view.rerender(screenFor('org-b'));
     expect(screen.queryByText('any from 25')).toBeNull();
@@ -77,8 +79,11 @@ describe('MonitoringActivityScreen', () => {
     const page = (label: string) => reply(200, attemptPage([attempt(1, { errorMessage: label })], { hasMore: true }));
     let answer: () => NativeApiResponse | Promise<NativeApiResponse> = busy;
     let release: () => void = () => undefined;
-    const held = (label: string) => () => new Promise<NativeApiResponse>((resolve) => (release = () => resolve(page(label))));
-    const service = installService([(_request, url) => (url.pathname === '/v1/monitoring/attempts' ? answer() : undefined)]);
+    const held = (label: string) => () =>
+      new Promise<NativeApiResponse>((resolve) => (release = () => resolve(page(label))));
+    const service = installService([
+      (_request, url) => (url.pathname === '/v1/monitoring/attempts' ? answer() : undefined),
+    ]);
     render(screenFor('org-a'));
     expect(await screen.findByRole('alert')).toHaveTextContent('History is being rebuilt.');
 
@@ -98,7 +103,9 @@ describe('MonitoringActivityScreen', () => {
     expect(await screen.findByRole('alert')).toHaveTextContent('History is being rebuilt.');
     answer = held('manual from 0');
     fireEvent.change(screen.getByLabelText('Trigger'), { target: { value: 'manual' } });
-    await waitFor(() => expect(service.paths().at(-1)).toBe('/v1/monitoring/attempts?trigger=manual&status=failed&limit=25&offset=0'));
+    await waitFor(() =>
+      expect(service.paths().at(-1)).toBe('/v1/monitoring/attempts?trigger=manual&status=failed&limit=25&offset=0'),
+    );
     expect(screen.getByRole('alert')).toHaveTextContent('History is being rebuilt.');
     expect(screen.getByText('failed from 0')).toBeInTheDocument();
     release();
@@ -107,10 +114,18 @@ describe('MonitoringActivityScreen', () => {
   });
 
   test.each([
-    ['a service message', reply(503, { error: 'busy', message: 'History is being rebuilt.' }), 'History is being rebuilt.'],
+    [
+      'a service message',
+      reply(503, { error: 'busy', message: 'History is being rebuilt.' }),
+      'History is being rebuilt.',
+    ],
     ['no message', reply(500, {}), 'Monitoring history could not be loaded.'],
     ['a body that is not JSON', reply(200, '<html>'), 'Monitoring history could not be loaded.'],
-    ['a status outside the list', reply(200, attemptPage([attempt(1, { status: 'archived' })])), 'Monitoring history could not be loaded.'],
+    [
+      'a status outside the list',
+      reply(200, attemptPage([attempt(1, { status: 'archived' })])),
+      'Monitoring history could not be loaded.',
+    ],
   ])('a failure with %s shows its line', async (_name, failure, text) => {
     installService([() => failure]);
     render(screenFor('org-a'));

@@ -40,7 +40,11 @@ export function MonitoringActivityScreen({ onOpenChange }: { onOpenChange: (chan
   const error = attempts.state.status === 'error' ? attempts.state.message : attempts.failure;
   useEffect(() => {
     if (page)
-      track('monitoring_activity_viewed', { eventId: 'monitoring_activity_viewed', action: 'view_activity', outcome: 'viewed' });
+      track('monitoring_activity_viewed', {
+        eventId: 'monitoring_activity_viewed',
+        action: 'view_activity',
+        outcome: 'viewed',
+      });
   }, [page]);
 
   const choose = (key: 'trigger' | 'status', allowed: string[], value: string) =>

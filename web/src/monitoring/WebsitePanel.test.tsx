@@ -14,10 +14,19 @@ vi.setConfig({ testTimeout: 30_000 });
 const companyId = uuid(500);
 const host = 'a.example';
 const base = `/v1/companies/${companyId}/domains/${host}`;
-const mark = (n: number) => ({ observationId: uuid(n), capturedAt: '2026-03-01T10:00:00Z', retainedAt: '2026-03-01T10:00:00Z' });
+const mark = (n: number) => ({
+  observationId: uuid(n),
+  capturedAt: '2026-03-01T10:00:00Z',
+  retainedAt: '2026-03-01T10:00:00Z',
+});
 
 function available(n: number) {
-  return { url: `https://a.example/p${n}`, classification: n === 1 ? 'pricing' : 'other', monitored: false, state: 'available' };
+  return {
+    url: `https://a.example/p${n}`,
+    classification: n === 1 ? 'pricing' : 'other',
+    monitored: false,
+    state: 'available',
+  };
 }
 function monitoredPage(n: number, changes: Record<string, unknown> = {}) {
   return {
@@ -44,7 +53,13 @@ const discoveryReply = () =>
     discovery:
       pages === null
         ? null
-        : { host, requestedUrl: 'https://a.example/', finalUrl: 'https://a.example/', capturedAt: '2026-03-01T10:00:00Z', pages },
+        : {
+            host,
+            requestedUrl: 'https://a.example/',
+            finalUrl: 'https://a.example/',
+            capturedAt: '2026-03-01T10:00:00Z',
+            pages,
+          },
   });
 
 beforeEach(() => {
@@ -57,7 +72,11 @@ beforeEach(() => {
     },
   ]).requests;
   localStorage.clear();
-  pages = [monitoredPage(1), monitoredPage(2, { state: 'paused' }), ...Array.from({ length: 41 }, (_, i) => available(i + 1))];
+  pages = [
+    monitoredPage(1),
+    monitoredPage(2, { state: 'paused' }),
+    ...Array.from({ length: 41 }, (_, i) => available(i + 1)),
+  ];
   routes = {
     [`GET ${base}/discovery`]: discoveryReply,
     [`POST ${base}/discovery`]: discoveryReply,
@@ -69,7 +88,8 @@ beforeEach(() => {
 });
 afterEach(cleanup);
 
-const sent = (method: string, path: string) => requests.filter((r) => r.method === method && new URL(r.url).pathname === path);
+const sent = (method: string, path: string) =>
+  requests.filter((r) => r.method === method && new URL(r.url).pathname === path);
 const openPanel = (props: Partial<Parameters<typeof WebsitePanel>[0]> = {}) =>
   render(
     <WebsitePanel
@@ -117,7 +137,9 @@ describe('website panel', () => {
     expect(checkbox(21)).toBeChecked();
     // The service has meanwhile started monitoring p3: it is no longer counted or sent.
     pages = pages!.map((page) => (page.url === 'https://a.example/p3' ? monitoredPage(3, { url: page.url }) : page));
-    fireEvent.click(screen.getByRole('button', { name: 'Discover Pages' }).closest('section')!.querySelector('.website-toggle')!);
+    fireEvent.click(
+      screen.getByRole('button', { name: 'Discover Pages' }).closest('section')!.querySelector('.website-toggle')!,
+    );
     fireEvent.click(screen.getByRole('button', { name: /a\.example/ }));
     expect(sessionStorage.getItem('quorvane.website-sections')).toBe(`{"${companyId}":{"a.example":true}}`);
     fireEvent.click(screen.getByRole('button', { name: 'Discover Pages' }));
@@ -166,7 +188,9 @@ describe('website panel', () => {
 
   test('the history reload after a check asks anew: it never joins the request sent before the check', async () => {
     let releaseEarlier: () => void = () => undefined;
-    const earlier = new Promise<NativeApiResponse>((resolve) => (releaseEarlier = () => resolve(reply(200, { changes: [], limit: 5 }))));
+    const earlier = new Promise<NativeApiResponse>(
+      (resolve) => (releaseEarlier = () => resolve(reply(200, { changes: [], limit: 5 }))),
+    );
     routes[`GET ${base}/changes`] = () => earlier;
     openPanel();
     await screen.findByText('https://a.example/m1', { selector: '.monitor-url' });

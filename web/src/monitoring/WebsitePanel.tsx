@@ -6,7 +6,15 @@ import { useLoad } from '../loading/use-load';
 import { readPageSize } from '../widgets/page-size';
 import { SegmentedFilter } from '../widgets/SegmentedFilter';
 import { DiscoveredPagesList } from './DiscoveredPagesList';
-import { countByState, emptyFilterTexts, matchesSearch, pageState, pageTitle, stateCountsText, stateFilterOptions } from './monitor-rules';
+import {
+  countByState,
+  emptyFilterTexts,
+  matchesSearch,
+  pageState,
+  pageTitle,
+  stateCountsText,
+  stateFilterOptions,
+} from './monitor-rules';
 import type { PageState } from './monitored-page-records';
 import { MonitorColumns } from './MonitorRow';
 import { discoverPages, getDiscovery, monitorSelectedPages, requestBaseline, requestCheck } from './website-client';
@@ -44,7 +52,14 @@ export function WebsitePanel(props: WebsitePanelProps) {
 // The one action a panel runs at a time, with the page address it is about.
 type Running = { action: 'discover' | 'monitor' } | { action: 'baseline' | 'check'; address: string };
 
-function WebsitePanelView({ companyId, host, companyName = '', canManage, companyArchived, onOpenChange }: WebsitePanelProps) {
+function WebsitePanelView({
+  companyId,
+  host,
+  companyName = '',
+  canManage,
+  companyArchived,
+  onOpenChange,
+}: WebsitePanelProps) {
   const key = cacheKey(companyId, host);
   const listId = discoveredListId(companyId, host);
   // A cached discovery shows at once; a failed refresh of it goes to the error line.
@@ -116,7 +131,10 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
       { action: 'check', address },
       async ({ step, say }) => {
         const result = await step(requestCheck(companyId, host, address));
-        if (result) say(result.queued !== 0 ? 'Check queued.' : 'Page skipped: already queued, recently checked, or unavailable.');
+        if (result)
+          say(
+            result.queued !== 0 ? 'Check queued.' : 'Page skipped: already queued, recently checked, or unavailable.',
+          );
         if (await step(discovery.reload())) setHistoryKey((value) => value + 1);
       },
       'This page could not be checked.',
@@ -128,7 +146,11 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
       async ({ step, say }) => {
         const result = await step(requestBaseline(companyId, host, address));
         if (result)
-          say(result.queued !== 0 ? 'Baseline queued.' : 'Page skipped: baseline exists, already queued, or recently requested.');
+          say(
+            result.queued !== 0
+              ? 'Baseline queued.'
+              : 'Page skipped: baseline exists, already queued, or recently requested.',
+          );
         await step(discovery.reload());
       },
       'A baseline could not be captured for this page.',
@@ -173,7 +195,12 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
             value={search}
             onInput={(event) => setSearch((event.currentTarget as HTMLInputElement).value)}
           />
-          <SegmentedFilter label="Monitored pages" value={filter} options={stateFilterOptions(counts)} onChange={setFilter} />
+          <SegmentedFilter
+            label="Monitored pages"
+            value={filter}
+            options={stateFilterOptions(counts)}
+            onChange={setFilter}
+          />
         </div>
       )}
       {ready &&
@@ -209,7 +236,11 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
           </div>
         ))}
       {ready && (
-        <button type="button" class="quiet-button website-selection-toggle" onClick={() => setSelectionOpen(!selectionOpen)}>
+        <button
+          type="button"
+          class="quiet-button website-selection-toggle"
+          onClick={() => setSelectionOpen(!selectionOpen)}
+        >
           {selectionOpen ? 'Hide page selection' : 'Add monitored pages'}
         </button>
       )}
@@ -229,7 +260,9 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
             onToggle={(address, ticked) =>
               setSelection((current) => ({ ...current, selected: toggleAddress(current.selected, address, ticked) }))
             }
-            onPage={(page) => setSelection((current) => ({ ...current, page: clampPage(page, pageCount(available.length, pageSize)) }))}
+            onPage={(page) =>
+              setSelection((current) => ({ ...current, page: clampPage(page, pageCount(available.length, pageSize)) }))
+            }
             onPageSize={changePageSize}
             onMonitor={monitorSelection}
           />

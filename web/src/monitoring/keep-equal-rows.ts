@@ -19,7 +19,11 @@ function sameRecord(a: Record<string, unknown>, b: Record<string, unknown>): boo
 
 // Returns `next` with every row equal to the earlier row of the same key replaced by that earlier
 // row, or `previous` itself when the whole list is unchanged.
-export function keepEqualRows<T extends object>(previous: readonly T[] | null | undefined, next: T[], key: (row: T) => string): T[] {
+export function keepEqualRows<T extends object>(
+  previous: readonly T[] | null | undefined,
+  next: T[],
+  key: (row: T) => string,
+): T[] {
   if (!previous) return next;
   const earlier = new Map<string, T>();
   for (const row of previous) earlier.set(key(row), row);

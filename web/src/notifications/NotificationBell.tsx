@@ -5,7 +5,12 @@ import { changePath } from '../links/paths';
 import { useAction } from '../loading/use-action';
 import { useLoad } from '../loading/use-load';
 import { LineIcon } from '../widgets/icons';
-import { listNotifications, markAllNotificationsRead, markNotificationRead, notificationPageSize } from './notification-client';
+import {
+  listNotifications,
+  markAllNotificationsRead,
+  markNotificationRead,
+  notificationPageSize,
+} from './notification-client';
 import { pageLabel, type NotificationItem, type NotificationPage } from './notification-records';
 
 const refreshMs = 15_000;
@@ -52,7 +57,8 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
     });
   }, [loaded]);
 
-  const restart = (nextOpen: boolean, nextOffset: number) => setPanel({ open: nextOpen, offset: nextOffset, followed: false });
+  const restart = (nextOpen: boolean, nextOffset: number) =>
+    setPanel({ open: nextOpen, offset: nextOffset, followed: false });
 
   useEffect(() => {
     if (!open) return;
@@ -85,7 +91,11 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
 
   function openItem(item: NotificationItem) {
     void markNotificationRead(item.id).catch(() => undefined);
-    if (loaded) markRead((entry) => entry.id === item.id, (shown) => (item.unread ? Math.max(0, shown.unreadCount - 1) : shown.unreadCount));
+    if (loaded)
+      markRead(
+        (entry) => entry.id === item.id,
+        (shown) => (item.unread ? Math.max(0, shown.unreadCount - 1) : shown.unreadCount),
+      );
     restart(false, offset);
     onOpen(changePath(item.changeId));
   }
@@ -95,7 +105,10 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
       true,
       async ({ step }) => {
         await step(markAllNotificationsRead());
-        markRead(() => true, () => 0);
+        markRead(
+          () => true,
+          () => 0,
+        );
       },
       (failure) => (failure instanceof ApiError ? failedText : null),
     );

@@ -40,8 +40,7 @@ export function EmailNotificationsCard() {
     <section class="settings-panel panel notification-card">
       <h2>Email notifications</h2>
       <p>
-        Choose what Quorvane emails you. In-app notifications stay on, and email stays off until you turn a choice
-        on.
+        Choose what Quorvane emails you. In-app notifications stay on, and email stays off until you turn a choice on.
       </p>
       <NotificationChoices
         legend="Email notifications"

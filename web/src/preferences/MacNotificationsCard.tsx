@@ -64,10 +64,10 @@ export function MacNotificationsCard() {
     <section class="settings-panel panel notification-card">
       <h2>macOS notifications</h2>
       <p>
-        These are separate from email and browser notifications, and they stay off until you turn them on. Quorvane
-        can notify you about meaningful website changes and Intelligence findings for the organization this Mac is
-        signed in to. They are delivered only while Quorvane is running, including after you close the window.
-        Quitting Quorvane stops them.
+        These are separate from email and browser notifications, and they stay off until you turn them on. Quorvane can
+        notify you about meaningful website changes and Intelligence findings for the organization this Mac is signed in
+        to. They are delivered only while Quorvane is running, including after you close the window. Quitting Quorvane
+        stops them.
       </p>
       <NotificationChoices
         legend="macOS notifications"

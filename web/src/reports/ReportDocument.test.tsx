@@ -103,7 +103,9 @@ describe('changes', () => {
       'other · Pricing · Finding 11 · Observed change',
     ]);
     expect(within(rows[1]).getByText('Monitored page')).toBeInTheDocument();
-    expect(within(rows[1]).getByText('· CTA · Button renamed', { exact: false }).textContent).toBe('Important · CTA · Button renamed');
+    expect(within(rows[1]).getByText('· CTA · Button renamed', { exact: false }).textContent).toBe(
+      'Important · CTA · Button renamed',
+    );
     expect(within(rows[1]).getByText('Evidence is outside the retention window.')).toBeInTheDocument();
     expect(rows[2].querySelectorAll('p')).toHaveLength(4);
     within(rows[0]).getByRole('button', { name: 'View evidence' }).click();

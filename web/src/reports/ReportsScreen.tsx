@@ -44,7 +44,8 @@ export function ReportsScreen({ search, onOpenChange, onSearchChange }: ReportsS
 
   // The export's failure and a failed evidence download of the document share one line.
   const onExport = () => {
-    if (path !== null) void exporting.run(true, ({ step }) => step(exportReport(path)), 'The export could not be downloaded.');
+    if (path !== null)
+      void exporting.run(true, ({ step }) => step(exportReport(path)), 'The export could not be downloaded.');
   };
 
   return (

@@ -88,7 +88,13 @@ function RunViewer({
 
 type Running = 'save' | 'digest' | 'schedule' | 'run' | 'csv';
 
-export function SchedulesPanel({ companies, reportShown = false, onOpenChange, search, onSearchChange }: SchedulesPanelProps) {
+export function SchedulesPanel({
+  companies,
+  reportShown = false,
+  onOpenChange,
+  search,
+  onSearchChange,
+}: SchedulesPanelProps) {
   const organizationKey = useOrganizationKey();
   // Another organization starts the panel's own state over.
   const [form, setForm] = useStateFor(organizationKey, defaultScheduleInput);

@@ -8,7 +8,6 @@ import type { ApiRequest } from '../api/host';
 import { reply } from './fake-native';
 import { changeHost, connectTestHost } from './test-host';
 
-
 export interface ClientOperation {
   name: string;
   call: () => Promise<unknown>;

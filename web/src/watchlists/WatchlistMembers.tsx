@@ -20,7 +20,14 @@ export interface WatchlistMembersProps {
 }
 
 // The companies of one watchlist: adding one of the workspace's others, removing a member.
-export function WatchlistMembers({ watchlistId, members, companies, onMembers, onOpenCompany, onCompanies }: WatchlistMembersProps) {
+export function WatchlistMembers({
+  watchlistId,
+  members,
+  companies,
+  onMembers,
+  onOpenCompany,
+  onCompanies,
+}: WatchlistMembersProps) {
   const selectId = useId();
   const [adding, setAdding] = useState(false);
   const [choice, setChoice] = useState('');
@@ -94,7 +101,11 @@ export function WatchlistMembers({ watchlistId, members, companies, onMembers, o
           }}
         >
           <label for={selectId}>Company</label>
-          <select id={selectId} value={choice} onChange={(event) => setChoice((event.currentTarget as HTMLSelectElement).value)}>
+          <select
+            id={selectId}
+            value={choice}
+            onChange={(event) => setChoice((event.currentTarget as HTMLSelectElement).value)}
+          >
             <option value="">Choose a company</option>
             {offered.map((company) => (
               <option key={company.id} value={company.id}>

@@ -28,7 +28,11 @@ export function WatchlistScreen(props: WatchlistScreenProps) {
 type Mode = { kind: 'view' } | { kind: 'editing'; fields: WatchlistFields } | { kind: 'deleting' };
 
 function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }: WatchlistScreenProps) {
-  const detail = useLoad(`watchlist\n${watchlistId}`, (signal) => getWatchlist(watchlistId, signal), 'The watchlist could not be loaded.');
+  const detail = useLoad(
+    `watchlist\n${watchlistId}`,
+    (signal) => getWatchlist(watchlistId, signal),
+    'The watchlist could not be loaded.',
+  );
   const companies = useLoad('companies', listActiveCompanies, 'Companies could not be loaded.');
   const [mode, setMode] = useState<Mode>({ kind: 'view' });
   // An action that ends after the view has gone (another watchlist, another screen) does nothing.

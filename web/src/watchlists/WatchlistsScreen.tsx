@@ -55,7 +55,11 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
       <ul class="watchlist-list">
         {state.data.map((watchlist) => (
           <li key={watchlist.id}>
-            <ScreenLink class="watchlist-link panel" href={watchlistPath(watchlist.id)} onOpen={() => onOpenWatchlist(watchlist.id)}>
+            <ScreenLink
+              class="watchlist-link panel"
+              href={watchlistPath(watchlist.id)}
+              onOpen={() => onOpenWatchlist(watchlist.id)}
+            >
               <strong>{watchlist.name}</strong>
               {watchlist.description && <span class="watchlist-description">{watchlist.description}</span>}
               <span class="watchlist-meta">
@@ -73,7 +77,8 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
         <div>
           <h1>Watchlists</h1>
           <p>
-            Collections of companies in this workspace. <HelpLink articleId="what-watchlists-are">About watchlists</HelpLink>
+            Collections of companies in this workspace.{' '}
+            <HelpLink articleId="what-watchlists-are">About watchlists</HelpLink>
           </p>
         </div>
         {!formOpen && (

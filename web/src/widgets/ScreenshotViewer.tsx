@@ -69,17 +69,34 @@ function ViewerWindow(props: ScreenshotViewerProps) {
   const failure = image.error ?? (shown !== null && shown === brokenAddress ? loadFailure : null);
 
   return (
-    <div class="screenshot-viewer" role="dialog" aria-modal="true" aria-labelledby={titleId} tabIndex={-1} ref={dialogRef}>
+    <div
+      class="screenshot-viewer"
+      role="dialog"
+      aria-modal="true"
+      aria-labelledby={titleId}
+      tabIndex={-1}
+      ref={dialogRef}
+    >
       <div class="viewer-bar">
         <strong id={titleId} class="viewer-address">
           {props.pageUrl}
         </strong>
         {props.capturedAt !== undefined && <span class="viewer-time">{formatDateTime(props.capturedAt)}</span>}
         <span class="viewer-actions">
-          <button type="button" class="quiet-button" disabled={zoom <= minZoom} onClick={() => setZoom((z) => Math.max(minZoom, z - zoomStep))}>
+          <button
+            type="button"
+            class="quiet-button"
+            disabled={zoom <= minZoom}
+            onClick={() => setZoom((z) => Math.max(minZoom, z - zoomStep))}
+          >
             Zoom out
           </button>
-          <button type="button" class="quiet-button" disabled={zoom >= maxZoom} onClick={() => setZoom((z) => Math.min(maxZoom, z + zoomStep))}>
+          <button
+            type="button"
+            class="quiet-button"
+            disabled={zoom >= maxZoom}
+            onClick={() => setZoom((z) => Math.min(maxZoom, z + zoomStep))}
+          >
             Zoom in
           </button>
           <button type="button" class="quiet-button" onClick={download}>
