@@ -4,7 +4,6 @@ import { useOrganizationKey } from '../loading/organization-key';
 import { useAction } from '../loading/use-action';
 import { useLoad } from '../loading/use-load';
 import { useStateFor } from '../loading/use-state-for';
-import { SegmentedFilter } from '../widgets/SegmentedFilter';
 import { keepEqualRows } from './keep-equal-rows';
 import { runMonitorAction } from './monitor-action-client';
 import {
@@ -15,7 +14,6 @@ import {
   pageState,
   pageTitle,
   slotOverLimitText,
-  stateFilterOptions,
 } from './monitor-rules';
 import type {
   MonitorAction,
@@ -27,6 +25,7 @@ import type {
 import { MonitoredPageRow } from './MonitoredPageRow';
 import { loadMonitoringSnapshot, loadSlotFigures, queueFallback, queueMonitoring } from './monitoring-client';
 import { MonitorColumns } from './MonitorRow';
+import { MonitorToolbar } from './MonitorToolbar';
 import './monitoring.css';
 
 const pollMs = 5000;
@@ -183,20 +182,14 @@ export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps
         </p>
       )}
       {current && current.pages.length > 0 && (
-        <div class="monitor-toolbar">
-          <input
-            type="search"
-            aria-label="Search pages or companies"
-            placeholder="Search pages or companies"
-            value={search}
-            onInput={(event) => setSearch((event.currentTarget as HTMLInputElement).value)}
-          />
-          <SegmentedFilter
-            label="Monitored pages"
-            value={filter}
-            options={stateFilterOptions(counts)}
-            onChange={setFilter}
-          />
+        <MonitorToolbar
+          searchLabel="Search pages or companies"
+          search={search}
+          onSearch={setSearch}
+          counts={counts}
+          filter={filter}
+          onFilter={setFilter}
+        >
           <div class="monitor-bulk">
             <button
               type="button"
@@ -216,7 +209,7 @@ export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps
               Check all now
             </button>
           </div>
-        </div>
+        </MonitorToolbar>
       )}
       {!current && !error && <p class="monitor-empty">Loading monitored pages…</p>}
       {current && current.pages.length === 0 && (

@@ -4,19 +4,11 @@ import { sectionPath } from '../links/paths';
 import { useAction } from '../loading/use-action';
 import { useLoad } from '../loading/use-load';
 import { readPageSize } from '../widgets/page-size';
-import { SegmentedFilter } from '../widgets/SegmentedFilter';
 import { DiscoveredPagesList } from './DiscoveredPagesList';
-import {
-  countByState,
-  emptyFilterTexts,
-  matchesSearch,
-  pageState,
-  pageTitle,
-  stateCountsText,
-  stateFilterOptions,
-} from './monitor-rules';
+import { countByState, emptyFilterTexts, matchesSearch, pageState, pageTitle, stateCountsText } from './monitor-rules';
 import type { PageState } from './monitored-page-records';
 import { MonitorColumns } from './MonitorRow';
+import { MonitorToolbar } from './MonitorToolbar';
 import { discoverPages, getDiscovery, monitorSelectedPages, requestBaseline, requestCheck } from './website-client';
 import type { Discovery } from './website-records';
 import {
@@ -187,21 +179,14 @@ function WebsitePanelView({
         </div>
       )}
       {ready && monitored.length > 0 && (
-        <div class="monitor-toolbar">
-          <input
-            type="search"
-            aria-label="Search pages"
-            placeholder="Search pages"
-            value={search}
-            onInput={(event) => setSearch((event.currentTarget as HTMLInputElement).value)}
-          />
-          <SegmentedFilter
-            label="Monitored pages"
-            value={filter}
-            options={stateFilterOptions(counts)}
-            onChange={setFilter}
-          />
-        </div>
+        <MonitorToolbar
+          searchLabel="Search pages"
+          search={search}
+          onSearch={setSearch}
+          counts={counts}
+          filter={filter}
+          onFilter={setFilter}
+        />
       )}
       {ready &&
         (monitored.length === 0 ? (
