@@ -23,9 +23,7 @@ function analyticsTag(): Plugin {
     transformIndexHtml: {
       order: 'pre',
       handler(html) {
-        const settings = JSON.parse(
-          readFileSync(new URL('settings.json', analyticsDir), 'utf8'),
-        ) as AnalyticsSettings;
+        const settings = JSON.parse(readFileSync(new URL('settings.json', analyticsDir), 'utf8')) as AnalyticsSettings;
         const script = readFileSync(new URL(settings.scriptFile, analyticsDir));
         const digest = 'sha384-' + createHash('sha384').update(script).digest('base64');
         const tag =

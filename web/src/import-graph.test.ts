@@ -5,10 +5,11 @@ import { expect, test } from 'vitest';
 // Modules depend one way: a cycle means two modules can no longer be understood (or tested) apart.
 const root = resolve(__dirname);
 
-// The folders from the top of the interface down. A folder may import from itself and from the
-// folders below it, never from one above: the areas stand on a floor of shared pieces (widgets,
-// loading, links, analytics, the request layer, formatting, the bridge) that knows no area.
-// A new folder takes its place in this list.
+// The folders of the product from the top of the interface down. A folder may import from itself
+// and from the folders below it, never from one above: the areas stand on a floor of shared pieces
+// (widgets, loading, links, analytics, the request layer, formatting, the bridge) that knows no
+// area. A new folder takes its place in this list. The tests' own folder is no part of it.
+const testSupport = 'test-support';
 const folderOrder = [
   '',
   'desktop',
@@ -24,7 +25,6 @@ const folderOrder = [
   'changes',
   'preferences',
   'help',
-  'test-support',
   'widgets',
   'loading',
   'links',
@@ -37,8 +37,8 @@ const folderOrder = [
 function sourceFiles(dir: string): string[] {
   return readdirSync(dir).flatMap((name) => {
     const path = join(dir, name);
-    if (statSync(path).isDirectory()) return sourceFiles(path);
-    return /\.tsx?$/.test(name) && !/\.test\.tsx?$/.test(name) ? [path] : [];
+    if (statSync(path).isDirectory()) return path === join(root, testSupport) ? [] : sourceFiles(path);
+    return /\.tsx?$/.test(name) && !/\.test\.tsx?$/.test(name) && name !== 'test-setup.ts' ? [path] : [];
   });
 }
 
@@ -85,7 +85,13 @@ test('no import cycle in the interface sources', () => {
     stack.push(file);
     for (const next of edges.get(file) ?? []) {
       if (state.get(next) === 'open') {
-        cycles.push(stack.slice(stack.indexOf(next)).concat(next).map((f) => relative(root, f)).join(' -> '));
+        cycles.push(
+          stack
+            .slice(stack.indexOf(next))
+            .concat(next)
+            .map((f) => relative(root, f))
+            .join(' -> '),
+        );
       } else if (!state.has(next)) visit(next);
     }
     stack.pop();
@@ -95,18 +101,22 @@ test('no import cycle in the interface sources', () => {
   expect(cycles).toEqual([]);
 });
 
-test('no folder imports one above it, and every folder has its place', () => {
+test('no folder imports one above it, every folder has its place, and the product imports no test code', () => {
   const upward: string[] = [];
   const unplaced = new Set<string>();
+  const testCode: string[] = [];
   for (const [file, targets] of importGraph()) {
     const from = folderOf(file);
     if (!folderOrder.includes(from)) unplaced.add(from);
     for (const target of targets) {
       const to = folderOf(target);
-      if (!folderOrder.includes(to)) unplaced.add(to);
-      else if (folderOrder.indexOf(to) < folderOrder.indexOf(from)) upward.push(`${relative(root, file)} -> ${relative(root, target)}`);
+      if (to === testSupport) testCode.push(`${relative(root, file)} -> ${relative(root, target)}`);
+      else if (!folderOrder.includes(to)) unplaced.add(to);
+      else if (folderOrder.indexOf(to) < folderOrder.indexOf(from))
+        upward.push(`${relative(root, file)} -> ${relative(root, target)}`);
     }
   }
   expect([...unplaced]).toEqual([]);
   expect(upward).toEqual([]);
+  expect(testCode).toEqual([]);
 });

@@ -55,11 +55,18 @@ export async function startFakeService(extraArgs = []) {
     child.once('exit', (code) => reject(new Error(`fake service exited with ${code}`)));
   });
   const control = async (name, body = {}) => {
-    const reply = await fetch(`${address}/__control/${name}`, {
-      method: 'POST',
-      headers: { 'content-type': 'application/json' },
-      body: JSON.stringify(body),
-    });
+    let reply;
+    try {
+      reply = await fetch(`${address}/__control/${name}`, {
+        method: 'POST',
+        headers: { 'content-type': 'application/json' },
+        body: JSON.stringify(body),
+      });
+    } catch (failure) {
+      // fetch says only "fetch failed": what the connection did is in its cause.
+      const cause = failure.cause ? `${failure.cause.code ?? ''} ${failure.cause.message}`.trim() : 'no cause';
+      throw new Error(`control ${name} failed: ${cause}`, { cause: failure });
+    }
     return reply.json();
   };
   return {

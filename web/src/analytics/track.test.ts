@@ -1,9 +1,8 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { resetClientState } from '../api/client';
-import { setNativeSender, setTokenGetter } from '../api/send-request';
-import { setApiBase } from '../api/session';
 import { reply } from '../test-support/fake-native';
 import { forgetSentEvent, queuedEventCount, track } from './track';
+import { changeHost } from '../test-support/test-host';
 
 const sent = () => JSON.parse(sessionStorage.getItem('quorvane.tk.sent') ?? '[]') as string[];
 
@@ -17,7 +16,7 @@ beforeEach(() => {
   delete window.tallykit;
   sessionStorage.clear();
   resetClientState();
-  setApiBase('https://api.example.test');
+  changeHost({ apiBase: 'https://api.example.test' });
 });
 afterEach(() => {
   delete window.tallykit;
@@ -27,8 +26,8 @@ afterEach(() => {
 describe('track', () => {
   test('hands the vendor a record with every key, in order, with defaults', async () => {
     const calls = installTracker();
-    setTokenGetter(async () => null);
-    setNativeSender(async () => reply(200, {}, { workspaceId: 'A1B2C3D4-0000-4000-8000-00000000000A' }));
+    changeHost({ token: async () => null });
+    changeHost({ send: async () => reply(200, {}, { workspaceId: 'A1B2C3D4-0000-4000-8000-00000000000A' }) });
     const { sendRequest } = await import('../api/send-request');
     await sendRequest('https://api.example.test/v1/x');
     track('change_viewed', { eventId: 'Change_Viewed:ABC', action: 'view_change', outcome: 'viewed' });
@@ -44,7 +43,7 @@ describe('track', () => {
       outcome: 'viewed',
       event_id: 'change_viewed:abc',
     });
-    setNativeSender(null);
+    changeHost({ send: null });
   });
 
   test.each([

@@ -1,4 +1,5 @@
-import { currentWorkspaceId, getApiBase } from '../api/session';
+import { currentHost } from '../api/host';
+import { currentWorkspaceId } from '../api/session';
 import { isUuidText } from '../api/uuid';
 
 export interface TrackDetails {
@@ -47,7 +48,7 @@ function word(value: string | null | undefined): string | null {
 }
 
 function buildRecord(details: TrackDetails): AnalyticsRecord | null {
-  const platform = details.platform ?? (getApiBase() !== null ? 'desktop' : 'web');
+  const platform = details.platform ?? (currentHost().apiBase !== null ? 'desktop' : 'web');
   const eventId = typeof details.eventId === 'string' ? details.eventId.toLowerCase() : '';
   if (!platforms.includes(platform) || !eventIdPattern.test(eventId)) return null;
   const workspace = details.workspaceId === undefined ? currentWorkspaceId() : details.workspaceId;

@@ -3,26 +3,27 @@ import { deferredSender, reply } from '../test-support/fake-native';
 import { companyCache, getDashboardSnapshot, setDashboardSnapshot } from './caches';
 import { apiFetch, resetClientState } from './client';
 import { isAbortError } from './errors';
-import { sendRequest, setNativeSender, setTokenGetter } from './send-request';
-import type { ApiRequest } from './send-request';
-import { currentWorkspaceId, setApiBase } from './session';
+import { sendRequest } from './send-request';
+import { currentWorkspaceId } from './session';
 import { inFlightGetCount } from './shared-get';
+import type { ApiRequest } from './host';
+import { changeHost } from '../test-support/test-host';
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 beforeEach(() => {
   resetClientState();
-  setApiBase('https://api.example.test/');
-  setTokenGetter(async () => 'token-1');
+  changeHost({ apiBase: 'https://api.example.test/' });
+  changeHost({ token: async () => 'token-1' });
   localStorage.clear();
   sessionStorage.clear();
 });
-afterEach(() => setNativeSender(null));
+afterEach(() => changeHost({ send: null }));
 
 describe('sharedGet', () => {
   test('two GETs of one address in the same task make one request and get separate bodies', async () => {
     const { sender, calls } = deferredSender();
-    setNativeSender(sender);
+    changeHost({ send: sender });
     const first = apiFetch('/v1/usage');
     const second = apiFetch('/v1/usage');
     await flush();
@@ -38,7 +39,7 @@ describe('sharedGet', () => {
 
   test("the only waiter's abort fails it at once, aborts the shared request and removes it", async () => {
     const { sender, calls } = deferredSender();
-    setNativeSender(sender);
+    changeHost({ send: sender });
     const controller = new AbortController();
     const pending = apiFetch('/v1/usage', { signal: controller.signal });
     await flush();
@@ -58,7 +59,7 @@ describe('sharedGet', () => {
 
   test('a caller joining in the same task keeps the request alive after the first one aborts', async () => {
     const { sender, calls } = deferredSender();
-    setNativeSender(sender);
+    changeHost({ send: sender });
     const controller = new AbortController();
     const first = apiFetch('/v1/usage', { signal: controller.signal });
     await flush();
@@ -74,14 +75,14 @@ describe('sharedGet', () => {
 
   test('a large body that arrives as bytes is the response body as it is', async () => {
     const body = new TextEncoder().encode(JSON.stringify({ rows: 'x'.repeat(70000) }));
-    setNativeSender(async () => ({ status: 200, contentType: 'application/json', body, workspaceId: null }));
+    changeHost({ send: async () => ({ status: 200, contentType: 'application/json', body, workspaceId: null }) });
     const response = await apiFetch('/v1/export');
     expect(response.status).toBe(200);
     expect((response.json() as { rows: string }).rows).toHaveLength(70000);
   });
 
   test('status 204 gives a response without a body, not a failure', async () => {
-    setNativeSender(async () => reply(204, undefined, { bodyBase64: '' }));
+    changeHost({ send: async () => reply(204, undefined, { bodyBase64: '' }) });
     const response = await apiFetch('/v1/empty');
     expect(response.status).toBe(204);
     expect(response.ok).toBe(true);
@@ -93,7 +94,7 @@ describe('sharedGet', () => {
     ['a GET with a body', { method: 'GET', body: '{}' }],
   ])('%s is never shared', async (_name, options) => {
     const { sender, calls } = deferredSender();
-    setNativeSender(sender);
+    changeHost({ send: sender });
     const both = [apiFetch('/v1/items', options), apiFetch('/v1/items', options)];
     await flush();
     expect(sender).toHaveBeenCalledTimes(2);
@@ -105,7 +106,7 @@ describe('sharedGet', () => {
 describe('sendRequest', () => {
   test('builds the native request: base, sorted lower-case headers once each, token, body', async () => {
     const sender = vi.fn(async (_request: ApiRequest) => reply(200, {}));
-    setNativeSender(sender);
+    changeHost({ send: sender });
     await apiFetch('/v1/things', {
       method: 'PATCH',
       headers: { 'Content-Type': 'application/json', Accept: 'text/plain', accept: 'application/json' },
@@ -125,9 +126,9 @@ describe('sendRequest', () => {
   });
 
   test('without a token there is no authorization header and the request still goes out', async () => {
-    setTokenGetter(async () => null);
+    changeHost({ token: async () => null });
     const sender = vi.fn(async (_request: ApiRequest) => reply(200, {}));
-    setNativeSender(sender);
+    changeHost({ send: sender });
     await sendRequest('https://api.example.test/v1/x');
     expect(sender.mock.calls[0][0]).toEqual({
       method: 'GET',
@@ -138,7 +139,7 @@ describe('sendRequest', () => {
 
   test('an address that does not begin with "/" is used unchanged', async () => {
     const sender = vi.fn(async (_request: ApiRequest) => reply(200, {}));
-    setNativeSender(sender);
+    changeHost({ send: sender });
     await apiFetch('https://elsewhere.example.test/v1/x');
     expect(sender.mock.calls[0][0].url).toBe('https://elsewhere.example.test/v1/x');
   });
@@ -148,13 +149,13 @@ describe('sendRequest', () => {
   });
 
   test('a failed command fails the request with its bare sentence', async () => {
-    setNativeSender(() => Promise.reject('The service could not be reached.'));
+    changeHost({ send: () => Promise.reject('The service could not be reached.') });
     await expect(sendRequest('https://api.example.test/v1/x')).rejects.toBe('The service could not be reached.');
   });
 
   test('an abort while the reply is on its way drops the reply', async () => {
     const { sender, calls } = deferredSender();
-    setNativeSender(sender);
+    changeHost({ send: sender });
     const controller = new AbortController();
     const pending = sendRequest('https://api.example.test/v1/x', { method: 'POST', signal: controller.signal });
     await flush();
@@ -170,7 +171,7 @@ describe('sendRequest', () => {
       reply(200, {}, { workspaceId: null }),
       reply(200, {}, { workspaceId: 'not-a-uuid' }),
     ];
-    setNativeSender(async () => replies.shift()!);
+    changeHost({ send: async () => replies.shift()! });
     await sendRequest('https://api.example.test/v1/a');
     expect(currentWorkspaceId()).toBe('a1b2c3d4-0000-4000-8000-00000000000a');
     await sendRequest('https://api.example.test/v1/b');
@@ -195,7 +196,7 @@ describe('sendRequest', () => {
     if (storedVisitor !== null) localStorage.setItem('tk_vid', storedVisitor);
     if (storedSession !== null) localStorage.setItem('tk_sid', storedSession);
     const sender = vi.fn(async (_request: ApiRequest) => reply(200, {}));
-    setNativeSender(sender);
+    changeHost({ send: sender });
     await sendRequest('https://api.example.test/v1/x');
     const headers = Object.fromEntries(sender.mock.calls[0][0].headers);
     const analytics = Object.fromEntries(Object.entries(headers).filter(([name]) => name.startsWith('x-tk-')));
@@ -208,7 +209,7 @@ describe('sendRequest', () => {
       throw new Error('denied');
     });
     const sender = vi.fn(async (_request: ApiRequest) => reply(200, {}));
-    setNativeSender(sender);
+    changeHost({ send: sender });
     await sendRequest('https://api.example.test/v1/x');
     getItem.mockRestore();
     expect(sender.mock.calls[0][0].headers).toEqual([
@@ -221,7 +222,7 @@ describe('sendRequest', () => {
 describe('resetClientState', () => {
   test('abandons shared GETs and empties the caches', async () => {
     const { sender } = deferredSender();
-    setNativeSender(sender);
+    changeHost({ send: sender });
     const pending = apiFetch('/v1/slow');
     await flush();
     companyCache.set('c1', { id: 'c1' });

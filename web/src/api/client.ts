@@ -1,10 +1,12 @@
 import { clearClientCaches } from './caches';
 import type { ServiceResponse } from './response';
 import { sendRequest, type RequestOptions } from './send-request';
-import { getApiBase, setCurrentWorkspaceId } from './session';
+import { currentHost } from './host';
+import { setCurrentWorkspaceId } from './session';
 import { abandonInFlightGets, sharedGet } from './shared-get';
 
-// The request layer screens use: every service request of the interface goes through here.
+// The request layer screens use: every service request of the interface goes through here, to the
+// host the entry connected (./host.ts: the API address, the bridge, the token).
 
 export interface FetchOptions extends RequestOptions {
   // A GET that must not join one already in flight: the reload after an action has to see the
@@ -13,7 +15,7 @@ export interface FetchOptions extends RequestOptions {
 }
 
 export function apiFetch(address: string, options: FetchOptions = {}): Promise<ServiceResponse> {
-  const apiBase = getApiBase();
+  const { apiBase } = currentHost();
   const full = apiBase !== null && address.startsWith('/') ? apiBase + address : address;
   const method = (options.method ?? 'GET').toUpperCase();
   const hasBody = options.body !== undefined && options.body !== null;

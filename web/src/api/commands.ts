@@ -1,5 +1,5 @@
 import { invoke } from '../bridge';
-import type { ApiRequest, NativeApiResponse } from './send-request';
+import type { ApiRequest, NativeApiResponse } from './host';
 
 export interface DesktopConfig {
   apiBaseUrl: string | null;

@@ -1,6 +1,6 @@
 import { bytesToBase64 } from './base64';
 import { apiFetch } from './client';
-import { getHostHooks } from './host-hooks';
+import { currentHost } from './host';
 import { refusalMessage } from './read-reply';
 
 export interface DownloadOptions {
@@ -16,7 +16,5 @@ export async function downloadApiFile(address: string, filename: string, options
   if (!response.ok) throw new Error(refusalMessage(response, 'error-record', 'The download could not be completed.'));
   const bytes = response.bytes();
   options.beforeSave?.();
-  const hooks = getHostHooks();
-  if (!hooks) throw new Error('Downloads are not available.');
-  await hooks.saveDownload(filename, bytesToBase64(bytes));
+  await currentHost().saveDownload(filename, bytesToBase64(bytes));
 }

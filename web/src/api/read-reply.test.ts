@@ -4,18 +4,21 @@ import { reply } from '../test-support/fake-native';
 import { resetClientState } from './client';
 import { ApiError } from './errors';
 import { fetchReply, orNull, type ServiceMessageRule } from './read-reply';
-import { setNativeSender, setTokenGetter } from './send-request';
-import { setApiBase } from './session';
+import { changeHost } from '../test-support/test-host';
 
 beforeEach(() => {
   resetClientState();
-  setApiBase('https://api.example.test/');
-  setTokenGetter(async () => 'token-1');
+  changeHost({ apiBase: 'https://api.example.test/' });
+  changeHost({ token: async () => 'token-1' });
 });
-afterEach(() => setNativeSender(null));
+afterEach(() => changeHost({ send: null }));
 
-const answer = (status: number, body?: unknown) => setNativeSender(async () => reply(status, body));
-const failureOf = (promise: Promise<unknown>) => promise.then(() => null, (failure: unknown) => failure);
+const answer = (status: number, body?: unknown) => changeHost({ send: async () => reply(status, body) });
+const failureOf = (promise: Promise<unknown>) =>
+  promise.then(
+    () => null,
+    (failure: unknown) => failure,
+  );
 
 describe('refusals', () => {
   const errorRecord = { error: 'bad', message: 'Name is taken.' };
@@ -44,7 +47,9 @@ describe('2xx replies', () => {
 
   test('a record is validated; keys it does not name are dropped; without a schema nothing is read', async () => {
     answer(200, { name: 'Acme', extra: 1 });
-    expect(await fetchReply('/v1/x', {}, { schema: record, fallback: 'Fallback.', serviceMessage: 'none' })).toEqual({ name: 'Acme' });
+    expect(await fetchReply('/v1/x', {}, { schema: record, fallback: 'Fallback.', serviceMessage: 'none' })).toEqual({
+      name: 'Acme',
+    });
     answer(204);
     expect(await fetchReply('/v1/x', {}, { fallback: 'Fallback.', serviceMessage: 'none' })).toBeUndefined();
   });
@@ -55,18 +60,27 @@ describe('2xx replies', () => {
     ['a body that is not JSON, without a sentence', 'plain text', undefined, 'Fallback.'],
     ['a body that is not JSON, with one', 'plain text', 'Unreadable.', 'Unreadable.'],
     ['no body at all', undefined, undefined, 'Fallback.'],
-  ])('%s fails with the validator\'s words or the sentence, never a parser\'s', async (_name, body, unreadable, message) => {
-    answer(200, body);
-    const failure = await failureOf(fetchReply('/v1/x', {}, { schema: record, fallback: 'Fallback.', serviceMessage: 'none', unreadable }));
-    expect(failure).toBeInstanceOf(ApiError);
-    expect((failure as ApiError).status).toBe(200);
-    expect((failure as ApiError).message).toMatch(message);
-  });
+  ])(
+    "%s fails with the validator's words or the sentence, never a parser's",
+    async (_name, body, unreadable, message) => {
+      answer(200, body);
+      const failure = await failureOf(
+        fetchReply('/v1/x', {}, { schema: record, fallback: 'Fallback.', serviceMessage: 'none', unreadable }),
+      );
+      expect(failure).toBeInstanceOf(ApiError);
+      expect((failure as ApiError).status).toBe(200);
+      expect((failure as ApiError).message).toMatch(message);
+    },
+  );
 
   test('a 2xx reply that is not JSON reads as null for a record that takes null', async () => {
     answer(200, 'plain text');
-    expect(await fetchReply('/v1/x', {}, { schema: v.null(), fallback: 'Fallback.', serviceMessage: 'none' })).toBeNull();
+    expect(
+      await fetchReply('/v1/x', {}, { schema: v.null(), fallback: 'Fallback.', serviceMessage: 'none' }),
+    ).toBeNull();
     answer(200, { other: true });
-    expect(await fetchReply('/v1/x', {}, { schema: orNull(record), fallback: 'Fallback.', serviceMessage: 'none' })).toBeNull();
+    expect(
+      await fetchReply('/v1/x', {}, { schema: orNull(record), fallback: 'Fallback.', serviceMessage: 'none' }),
+    ).toBeNull();
   });
 });

@@ -33,7 +33,13 @@ export function errorRecordReading<T = void>(
 // A record a caller takes when the reply has it: any other body (none, not JSON, another shape)
 // reads as null instead of failing.
 export function orNull<T>(schema: v.GenericSchema<unknown, T>): v.GenericSchema<unknown, T | null> {
-  return v.union([schema, v.pipe(v.unknown(), v.transform(() => null))]);
+  return v.union([
+    schema,
+    v.pipe(
+      v.unknown(),
+      v.transform(() => null),
+    ),
+  ]);
 }
 
 const apiErrorBody = v.object({ error: v.string(), message: v.string() });
@@ -64,7 +70,8 @@ export function refusalMessage(response: ServiceResponse, rule: ServiceMessageRu
 
 // A reply as the caller's record. Every failure is an ApiError with the reply's status.
 export function readReply<T = void>(response: ServiceResponse, reading: ReplyReading<T>): T {
-  if (!response.ok) throw new ApiError(refusalMessage(response, reading.serviceMessage, reading.fallback), response.status);
+  if (!response.ok)
+    throw new ApiError(refusalMessage(response, reading.serviceMessage, reading.fallback), response.status);
   if (!reading.schema) return undefined as T;
   const body = bodyOf(response);
   const parsed = v.safeParse(reading.schema, body ? body.json : null);
@@ -74,6 +81,10 @@ export function readReply<T = void>(response: ServiceResponse, reading: ReplyRea
 }
 
 // One service request through the request layer, read as the caller's record.
-export async function fetchReply<T = void>(address: string, options: FetchOptions, reading: ReplyReading<T>): Promise<T> {
+export async function fetchReply<T = void>(
+  address: string,
+  options: FetchOptions,
+  reading: ReplyReading<T>,
+): Promise<T> {
   return readReply(await apiFetch(address, options), reading);
 }

@@ -2,27 +2,10 @@ import { isMarkingStartup, markStartup } from '../bridge/startup-marks';
 import { analyticsIds } from './analytics-ids';
 import { base64ToBytes } from './base64';
 import { cancellation } from './errors';
+import { currentHost, type ApiRequest } from './host';
 import { makeResponse, statusHasBody, type ServiceResponse } from './response';
 import { setCurrentWorkspaceId } from './session';
 import { isUuidText } from './uuid';
-
-export interface ApiRequest {
-  method: string;
-  url: string;
-  headers: [string, string][];
-  body?: string;
-}
-
-// The body comes as base64 text, or for large bodies as bytes (the native side leaves the text
-// out then, since a long string through the bridge is several times slower than the bytes).
-export type NativeApiResponse = {
-  status: number;
-  contentType: string;
-  workspaceId: string | null;
-} & ({ bodyBase64: string } | { body: Uint8Array });
-
-export type TokenGetter = () => Promise<string | null>;
-export type NativeSender = (request: ApiRequest) => Promise<NativeApiResponse>;
 
 export type HeaderInit = Record<string, string> | [string, string][] | Headers;
 
@@ -33,17 +16,6 @@ export interface RequestOptions {
   signal?: AbortSignal;
 }
 
-let tokenGetter: TokenGetter | null = null;
-let nativeSender: NativeSender | null = null;
-
-export function setTokenGetter(getter: TokenGetter | null): void {
-  tokenGetter = getter;
-}
-
-export function setNativeSender(sender: NativeSender | null): void {
-  nativeSender = sender;
-}
-
 export function throwIfAborted(signal: AbortSignal | undefined): void {
   if (signal?.aborted) throw cancellation();
 }
@@ -51,8 +23,7 @@ export function throwIfAborted(signal: AbortSignal | undefined): void {
 function headerPairs(init: HeaderInit | undefined): Map<string, string> {
   const headers = new Map<string, string>();
   if (!init) return headers;
-  const entries =
-    init instanceof Headers ? [...init.entries()] : Array.isArray(init) ? init : Object.entries(init);
+  const entries = init instanceof Headers ? [...init.entries()] : Array.isArray(init) ? init : Object.entries(init);
   for (const [name, value] of entries) headers.set(name.toLowerCase(), String(value));
   return headers;
 }
@@ -71,21 +42,22 @@ export async function sendRequest(address: string, options: RequestOptions = {})
   headers.set('x-quorvane-request', '1');
   const step = isMarkingStartup() ? `${options.method ?? 'GET'} ${pathOf(address)}` : '';
   if (step) markStartup(`${step} started`);
-  const token = tokenGetter ? await tokenGetter() : null;
+  const { token: tokenOf, send } = currentHost();
+  const token = await tokenOf();
   throwIfAborted(signal);
   if (step) markStartup(`${step} token received`);
   if (token) headers.set('authorization', `Bearer ${token}`);
   const ids = analyticsIds();
   if (ids.visitor) headers.set('x-tk-visitor', ids.visitor);
   if (ids.session) headers.set('x-tk-session', ids.session);
-  if (!nativeSender) throw new Error('The API address is not configured.');
+  if (!send) throw new Error('The API address is not configured.');
   const request: ApiRequest = {
     method: options.method ?? 'GET',
     url: address,
     headers: [...headers.entries()].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)),
   };
   if (typeof options.body === 'string') request.body = options.body;
-  const reply = await nativeSender(request);
+  const reply = await send(request);
   if (step) markStartup(`${step} answered`);
   throwIfAborted(signal);
   if (isUuidText(reply.workspaceId)) setCurrentWorkspaceId(reply.workspaceId.toLowerCase());

@@ -1,15 +1,6 @@
-// The values one signed-in session shares across the interface: the service's address and the
-// workspace the service last named. Kept free of imports so every layer may read them.
-let apiBase: string | null = null;
+// The workspace the service last named, which one signed-in session shares across the interface.
+// Kept free of imports so every layer may read it.
 let workspaceId: string | null = null;
-
-export function setApiBase(address: string | null | undefined): void {
-  apiBase = address ? address.replace(/\/$/, '') : null;
-}
-
-export function getApiBase(): string | null {
-  return apiBase;
-}
 
 export function currentWorkspaceId(): string | null {
   return workspaceId;

@@ -40,11 +40,11 @@ export function Tagline() {
 
 export function AppFrame({ section, onSection, accountSlot, onOpen, screen }: AppFrameProps) {
   const hero = useHeroImage(heroUrl);
-  const frame = useRef<HTMLDivElement>(null);
+  const frameRef = useRef<HTMLDivElement>(null);
 
   // Through the style API: the page's policy refuses inline style attributes.
   useEffect(() => {
-    const element = frame.current;
+    const element = frameRef.current;
     if (!element) return;
     element.style.backgroundImage = hero ? `url("${hero}")` : '';
     element.classList.toggle('with-hero', hero !== null);
@@ -56,7 +56,7 @@ export function AppFrame({ section, onSection, accountSlot, onOpen, screen }: Ap
     ));
 
   return (
-    <div class="app-frame" ref={frame}>
+    <div class="app-frame" ref={frameRef}>
       <header class="app-header">
         <div class="brand">
           <span class="logo-crop">

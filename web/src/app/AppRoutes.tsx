@@ -61,7 +61,11 @@ function screenFor(
   if (parsed.companyId !== undefined && parsed.companyChanges) {
     const companyId = parsed.companyId;
     return (
-      <CompanyChangesScreen companyId={companyId} onCompany={() => navigate(companyPath(companyId))} onOpenChange={openChange} />
+      <CompanyChangesScreen
+        companyId={companyId}
+        onCompany={() => navigate(companyPath(companyId))}
+        onOpenChange={openChange}
+      />
     );
   }
   if (parsed.companyId !== undefined) {

@@ -3,13 +3,13 @@ import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import { useHeroImage } from './use-hero-image';
 
 let outcome: 'load' | 'error';
-let lastImage: FakeImage | null = null;
+const images: FakeImage[] = [];
 let decoded: Promise<void>;
 class FakeImage {
   onload: (() => void) | null = null;
   onerror: (() => void) | null = null;
   constructor() {
-    lastImage = this;
+    images.push(this);
   }
   decode() {
     return decoded;
@@ -97,7 +97,7 @@ test('a late result after unmounting is dropped', async () => {
   await new Promise((resolve) => setTimeout(resolve, 0));
   unmount();
   // Effect clean-ups run after the unmount itself has returned; they detach the image.
-  await waitFor(() => expect(lastImage?.onerror).toBeNull());
+  await waitFor(() => expect(images.at(-1)?.onerror).toBeNull());
   answer(new Response(new Uint8Array([1])));
   await new Promise((resolve) => setTimeout(resolve, 10));
   expect(createObjectURL).not.toHaveBeenCalled();

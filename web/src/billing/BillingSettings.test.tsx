@@ -1,16 +1,33 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { setHostHooks } from '../api/host-hooks';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { BillingSettings } from './BillingSettings';
 import { SubscriptionOnboarding } from './SubscriptionOnboarding';
 import { useBillingStatus } from './use-billing-status';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
+import { noHost } from '../api/host';
+import { changeHost } from '../test-support/test-host';
 
 const plans = [
-  { planKey: 'starter', name: 'Starter', amountCents: 4900, pageLimit: 20, intervalLabel: 'Every 6 hours', retentionDays: 90, intelligenceAllowance: 50 },
-  { planKey: 'professional', name: 'Professional', amountCents: 14950, pageLimit: 100, intervalLabel: 'Every hour', retentionDays: 365, intelligenceAllowance: null },
+  {
+    planKey: 'starter',
+    name: 'Starter',
+    amountCents: 4900,
+    pageLimit: 20,
+    intervalLabel: 'Every 6 hours',
+    retentionDays: 90,
+    intelligenceAllowance: 50,
+  },
+  {
+    planKey: 'professional',
+    name: 'Professional',
+    amountCents: 14950,
+    pageLimit: 100,
+    intervalLabel: 'Every hour',
+    retentionDays: 365,
+    intelligenceAllowance: null,
+  },
 ];
 const addons = [{ addonKey: 'geo_plus', name: 'Geo Plus', amountCents: 7900, monthlyCaptureAllowance: 12000 }];
 
@@ -50,11 +67,11 @@ beforeEach(() => {
   window.tallykit = { track: (type, record) => tracked.push([type, record as never]) };
   hostedReply = reply(200, { url: 'https://pay.example.test/session/1' });
   answer = (request) => (request.method === 'GET' ? reply(200, billing()) : hostedReply);
-  setHostHooks({ openExternal: async (url) => void opened.push(url), saveDownload: async () => undefined });
+  changeHost({ openExternal: async (url) => void opened.push(url), saveDownload: async () => undefined });
 });
 afterEach(() => {
   cleanup();
-  setHostHooks(null);
+  changeHost({ openExternal: noHost.openExternal, saveDownload: noHost.saveDownload });
 });
 
 const button = (name: string) => screen.getByRole('button', { name });
@@ -78,7 +95,9 @@ describe('BillingSettings', () => {
     render(<BillingSettings />);
     await screen.findByText('Choose a plan');
     expect(screen.getByText(/^This workspace has no subscription\./)).toBeInTheDocument();
-    expect(screen.getByText('14-day free trial. No credit card required to start. The trial does not become a free plan.')).toBeInTheDocument();
+    expect(
+      screen.getByText('14-day free trial. No credit card required to start. The trial does not become a free plan.'),
+    ).toBeInTheDocument();
     const cards = [...document.querySelectorAll('.billing-card')].map((card) => card.textContent);
     expect(cards[0]).toBe(
       'Starter$49 / month20 pagesEvery 6 hours90 days of evidence50 Intelligence analyses / month14-day trialStart free trial',
@@ -130,10 +149,12 @@ describe('BillingSettings', () => {
   });
 
   test('a refused opening and a failed request give the action text', async () => {
-    setHostHooks({ openExternal: async () => Promise.reject('Link not opened'), saveDownload: async () => undefined });
+    changeHost({ openExternal: async () => Promise.reject('Link not opened'), saveDownload: async () => undefined });
     render(<BillingSettings />);
     fireEvent.click(await screen.findByRole('button', { name: 'Add Geographic Capture' }));
-    await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Geographic Capture could not be started.'));
+    await waitFor(() =>
+      expect(screen.getByRole('alert')).toHaveTextContent('Geographic Capture could not be started.'),
+    );
     expect(JSON.parse(posts()[0].body!)).toEqual({ addonKey: 'geo_plus' });
 
     answer = (request) => (request.method === 'GET' ? reply(200, billing()) : Promise.reject(new Error('offline')));
@@ -151,7 +172,9 @@ describe('BillingSettings', () => {
     await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('No.'));
     let release!: () => void;
     answer = (request) =>
-      request.method === 'GET' ? reply(200, billing()) : new Promise((resolve) => (release = () => resolve(hostedReply)));
+      request.method === 'GET'
+        ? reply(200, billing())
+        : new Promise((resolve) => (release = () => resolve(hostedReply)));
     fireEvent.click(button('Manage billing'));
     await waitFor(() => expect(release).toBeDefined());
     expect(screen.getByRole('alert')).toBeEmptyDOMElement();
@@ -168,14 +191,22 @@ describe('BillingSettings', () => {
         billing({
           subscription: trial,
           intelligence: { used: 50, allowance: 50, remaining: 0, resetsAt: '2026-05-01T00:00:00Z' },
-          addon: { addonKey: 'geo_plus', status: 'active', currentPeriodEnd: null, cancelAtPeriodEnd: false, monthlyCaptureAllowance: 2000 },
+          addon: {
+            addonKey: 'geo_plus',
+            status: 'active',
+            currentPeriodEnd: null,
+            cancelAtPeriodEnd: false,
+            monthlyCaptureAllowance: 2000,
+          },
         }),
       );
     render(<BillingSettings />);
     await screen.findByText(/^Starter is in its trial\. Trial ends Apr 2, 2026\./);
     expect(screen.getByText('20 pages · Every 6 hours · 90 days of evidence')).toBeInTheDocument();
     expect(screen.getByText(/^50 of 50 Intelligence analyses used/)).toBeInTheDocument();
-    expect(screen.getByText('Monthly Intelligence allowance is used. Upgrade for a higher allowance.')).toBeInTheDocument();
+    expect(
+      screen.getByText('Monthly Intelligence allowance is used. Upgrade for a higher allowance.'),
+    ).toBeInTheDocument();
     expect(screen.getByText('Geo Plus is active with 2,000 captures per month.')).toBeInTheDocument();
     expect(screen.queryByText('Choose a plan')).toBeNull();
     expect(screen.queryByRole('button', { name: 'Add Geographic Capture' })).toBeNull();
@@ -213,7 +244,12 @@ describe('SubscriptionOnboarding', () => {
 
   test.each([
     ['no subscription, can manage', billing(), 'Choose your plan', 'No credit card required to start.'],
-    ['no subscription, cannot manage', billing({ canManage: false }), null, 'An administrator can start a trial for this organization.'],
+    [
+      'no subscription, cannot manage',
+      billing({ canManage: false }),
+      null,
+      'An administrator can start a trial for this organization.',
+    ],
     ['a canceled subscription', billing({ subscription: { ...trial, status: 'canceled' } }), 'Choose your plan', null],
   ])('shown for %s', async (_, status, buttonName, note) => {
     answer = () => reply(200, status);

@@ -1,4 +1,4 @@
-import { useState } from 'preact/hooks';
+import { useAction } from '../loading/use-action';
 import { hasCurrentAddon, isCoveredWorkspace, isCurrentSubscription, type BillingStatus } from './billing-records';
 import { openBillingPortal, startAddonCheckout, startCheckout } from './billing-client';
 import {
@@ -34,17 +34,21 @@ function AllowanceLines({ status }: { status: BillingStatus }) {
 }
 
 function BillingContent({ status }: { status: BillingStatus }) {
-  const [busy, setBusy] = useState(false);
-  const [message, setMessage] = useState<string | null>(null);
+  const action = useAction();
+  const { busy } = action;
 
-  async function run(action: () => Promise<string | null>) {
+  // Each purchase step gives the sentence to show when it did not reach the browser.
+  const run = (request: () => Promise<string | null>) => {
     if (busy) return;
-    setBusy(true);
-    setMessage(null);
-    const failure = await action();
-    setBusy(false);
-    setMessage(failure);
-  }
+    void action.run(
+      true,
+      async ({ step }) => {
+        const failure = await step(request());
+        if (failure !== null) action.fail(failure);
+      },
+      'Purchasing is not available.',
+    );
+  };
 
   const offerPlans = status.canManage && status.checkoutAvailable && !isCoveredWorkspace(status);
   const offerAddons =
@@ -65,7 +69,9 @@ function BillingContent({ status }: { status: BillingStatus }) {
       {offerPlans && (
         <section class="billing-section">
           <h2>Choose a plan</h2>
-          <p class="billing-note">14-day free trial. No credit card required to start. The trial does not become a free plan.</p>
+          <p class="billing-note">
+            14-day free trial. No credit card required to start. The trial does not become a free plan.
+          </p>
           <div class="billing-grid">
             {status.plans.map((plan) => (
               <article
@@ -127,7 +133,7 @@ function BillingContent({ status }: { status: BillingStatus }) {
         {!status.checkoutAvailable && <p>{unavailableText}</p>}
       </section>
       <p class="company-error billing-message" role="alert">
-        {message}
+        {action.error}
       </p>
     </>
   );

@@ -1,11 +1,11 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, expect, test } from 'vitest';
 import { resetClientState } from '../api/client';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { UsagePanel } from './UsagePanel';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
 
 function usage(fields: Record<string, unknown> = {}) {
   return {
@@ -13,7 +13,13 @@ function usage(fields: Record<string, unknown> = {}) {
     plan: { key: 'professional', status: 'active', trialEndsAt: null },
     pages: { used: 12, allowance: 10, remaining: 0 },
     monitoring: { intervalMs: 7_200_000, retentionDays: 365 },
-    captures: { used: 1200, allowance: 5000, remaining: 3800, periodStartedAt: null, periodEndsAt: '2026-03-20T12:00:00Z' },
+    captures: {
+      used: 1200,
+      allowance: 5000,
+      remaining: 3800,
+      periodStartedAt: null,
+      periodEndsAt: '2026-03-20T12:00:00Z',
+    },
     ...fields,
   };
 }

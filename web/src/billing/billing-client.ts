@@ -2,7 +2,7 @@ import * as v from 'valibot';
 import { track } from '../analytics/track';
 import { jsonRequest } from '../api/client';
 import { ApiError, isAbortError } from '../api/errors';
-import { openExternalUrl } from '../api/host-hooks';
+import { openExternalUrl } from '../api/host';
 import { fetchReply, orNull } from '../api/read-reply';
 import { readBillingStatus, usageSchema, type BillingStatus, type Usage } from './billing-records';
 
@@ -20,7 +20,11 @@ export async function loadBillingStatus(signal: AbortSignal): Promise<BillingSta
 }
 
 export function loadUsage(signal: AbortSignal): Promise<Usage> {
-  return fetchReply('/v1/usage', { signal }, { schema: usageSchema, fallback: usageFailure, serviceMessage: 'none', unreadable: usageFailure });
+  return fetchReply(
+    '/v1/usage',
+    { signal },
+    { schema: usageSchema, fallback: usageFailure, serviceMessage: 'none', unreadable: usageFailure },
+  );
 }
 
 // Either text may be missing or of another kind: it then reads as null.
@@ -37,7 +41,11 @@ async function openHostedPage(
   beforeOpen?: () => void,
 ): Promise<string | null> {
   try {
-    const reply = await fetchReply(path, jsonRequest('POST', payload), { schema: orNull(hostedPage), fallback, serviceMessage: 'message' });
+    const reply = await fetchReply(path, jsonRequest('POST', payload), {
+      schema: orNull(hostedPage),
+      fallback,
+      serviceMessage: 'message',
+    });
     if (!reply?.url?.startsWith('https://')) return reply?.message ?? fallback;
     beforeOpen?.();
     await openExternalUrl(reply.url);

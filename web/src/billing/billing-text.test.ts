@@ -77,7 +77,9 @@ describe('subscriptionStatusText', () => {
     ],
     [
       'trialing',
-      { subscription: subscription({ status: 'trialing', trialEndsAt: '2026-04-02T00:00:00Z', currentPeriodEnd: end }) },
+      {
+        subscription: subscription({ status: 'trialing', trialEndsAt: '2026-04-02T00:00:00Z', currentPeriodEnd: end }),
+      },
       'Starter is in its trial. Trial ends Apr 2, 2026. Without a payment method, the trial ends and does not become a free plan.',
     ],
     [
@@ -146,7 +148,10 @@ test.each([
   [{ key: null, status: 'inactive', trialEndsAt: null }, 'No plan · Inactive'],
   [{ key: 'starter', status: 'expired', trialEndsAt: '2026-01-01T00:00:00Z' }, 'Starter · Trial expired'],
   [{ key: 'business', status: 'toString', trialEndsAt: null }, 'Business · Unavailable'],
-  [{ key: 'starter', status: 'trialing', trialEndsAt: '2026-03-15T12:00:00Z' }, 'Starter · Trial · Trial ends Mar 15, 2026'],
+  [
+    { key: 'starter', status: 'trialing', trialEndsAt: '2026-03-15T12:00:00Z' },
+    'Starter · Trial · Trial ends Mar 15, 2026',
+  ],
 ] as const)('usage plan line %#', (plan, text) => {
   expect(usagePlanLine(plan)).toBe(text);
 });

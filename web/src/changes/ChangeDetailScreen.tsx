@@ -29,7 +29,8 @@ export function ChangeDetailScreen({ changeId, onChanges, onOpenCompany }: Chang
   useEffect(() => {
     if (!ready) return;
     reportChangeViewed(ready.id);
-    if (ready.intelligence.interpretation === 'current' && ready.intelligence.events.length > 0) reportIntelligenceViewed(ready.id);
+    if (ready.intelligence.interpretation === 'current' && ready.intelligence.events.length > 0)
+      reportIntelligenceViewed(ready.id);
   }, [ready]);
 
   return (
@@ -108,8 +109,18 @@ function ChangeBody({ change, onOpenCompany }: { change: ChangeDetail; onOpenCom
         </section>
       )}
       <section class="detail-section screenshots" aria-label="Before and after screenshots">
-        <ScreenshotFigure side="Before" observationId={before.id} capturedAt={before.capturedAt} canonicalUrl={change.canonicalUrl} />
-        <ScreenshotFigure side="After" observationId={after.id} capturedAt={after.capturedAt} canonicalUrl={change.canonicalUrl} />
+        <ScreenshotFigure
+          side="Before"
+          observationId={before.id}
+          capturedAt={before.capturedAt}
+          canonicalUrl={change.canonicalUrl}
+        />
+        <ScreenshotFigure
+          side="After"
+          observationId={after.id}
+          capturedAt={after.capturedAt}
+          canonicalUrl={change.canonicalUrl}
+        />
       </section>
       <section class="detail-section panel" aria-label="Download evidence">
         <h2>Evidence</h2>

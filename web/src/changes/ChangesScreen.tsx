@@ -12,7 +12,11 @@ const listId = 'workspace-changes';
 
 export function ChangesScreen({ onOpenChange }: { onOpenChange: (changeId: string) => void }) {
   const [pageSize, setPageSize] = useState(() => readPageSize(listId));
-  const { state, retry } = useLoad(String(pageSize), (signal) => listWorkspaceChanges(pageSize, signal), 'Changes could not be loaded.');
+  const { state, retry } = useLoad(
+    String(pageSize),
+    (signal) => listWorkspaceChanges(pageSize, signal),
+    'Changes could not be loaded.',
+  );
   return (
     <section class="changes-screen">
       <div class="page-head">
@@ -27,7 +31,9 @@ export function ChangesScreen({ onOpenChange }: { onOpenChange: (changeId: strin
       </div>
       {state.status === 'loading' && <p class="company-state panel">Loading changes…</p>}
       {state.status === 'error' && <LoadErrorState message={state.message} onRetry={retry} />}
-      {state.status === 'ready' && <ChangesList changes={state.data.changes} limit={state.data.limit} onOpenChange={onOpenChange} />}
+      {state.status === 'ready' && (
+        <ChangesList changes={state.data.changes} limit={state.data.limit} onOpenChange={onOpenChange} />
+      )}
     </section>
   );
 }

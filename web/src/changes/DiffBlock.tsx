@@ -5,9 +5,9 @@ import { diffLines } from './change-text';
 // the diff back. Diffs run to thousands of lines: the lines are built as plain nodes and put in
 // with one insertion, which costs about half of rendering them one by one as components.
 export function DiffBlock({ unifiedDiff }: { unifiedDiff: string }) {
-  const block = useRef<HTMLPreElement>(null);
+  const blockRef = useRef<HTMLPreElement>(null);
   useLayoutEffect(() => {
-    const target = block.current;
+    const target = blockRef.current;
     if (!target) return;
     const lines = document.createDocumentFragment();
     for (const line of diffLines(unifiedDiff)) {
@@ -18,5 +18,5 @@ export function DiffBlock({ unifiedDiff }: { unifiedDiff: string }) {
     }
     target.replaceChildren(lines);
   }, [unifiedDiff]);
-  return <pre class="diff-block" ref={block} />;
+  return <pre class="diff-block" ref={blockRef} />;
 }

@@ -30,7 +30,13 @@ export function EvidenceDownloads({ observationId, label, pageUrl, capturedAt }:
           Screenshot
         </button>
         {evidenceFiles(observationId).map((file) => (
-          <DownloadButton key={file.label} path={file.path} filename={file.filename} label={file.label} onError={setError} />
+          <DownloadButton
+            key={file.label}
+            path={file.path}
+            filename={file.filename}
+            label={file.label}
+            onError={setError}
+          />
         ))}
       </div>
       <AlertLine message={error} />

@@ -10,8 +10,18 @@ export function ExportLinks({ path }: { path: string }) {
   const [error, setError] = useState<string | undefined>(undefined);
   return (
     <span class="export-links">
-      <DownloadButton path={exportPath(path, 'csv')} filename="quorvane-changes.csv" label="Export CSV" onError={setError} />
-      <DownloadButton path={exportPath(path, 'json')} filename="quorvane-changes.json" label="Export JSON" onError={setError} />
+      <DownloadButton
+        path={exportPath(path, 'csv')}
+        filename="quorvane-changes.csv"
+        label="Export CSV"
+        onError={setError}
+      />
+      <DownloadButton
+        path={exportPath(path, 'json')}
+        filename="quorvane-changes.json"
+        label="Export JSON"
+        onError={setError}
+      />
       {error && (
         <span class="export-error" role="alert">
           {error}

@@ -13,7 +13,11 @@ const listId = 'intelligence';
 
 export function IntelligenceScreen({ onOpenChange }: { onOpenChange: (changeId: string) => void }) {
   const [pageSize, setPageSize] = useState(() => readPageSize(listId));
-  const { state, retry } = useLoad(String(pageSize), (signal) => listIntelligence(pageSize, signal), 'Intelligence could not be loaded.');
+  const { state, retry } = useLoad(
+    String(pageSize),
+    (signal) => listIntelligence(pageSize, signal),
+    'Intelligence could not be loaded.',
+  );
   const ready = state.status === 'ready' ? state.data : null;
   useEffect(() => {
     if (ready) reportIntelligenceViewed('feed');

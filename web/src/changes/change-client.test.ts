@@ -1,9 +1,15 @@
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { setNativeSender } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
-import { getChange, listCompanyChanges, listIntelligence, listPageChanges, listWorkspaceChanges } from './change-client';
-import { changeDetail } from './test-fixtures';
+import {
+  getChange,
+  listCompanyChanges,
+  listIntelligence,
+  listPageChanges,
+  listWorkspaceChanges,
+} from './change-client';
+import { changeDetail } from '../test-support/change-fixtures';
+import { changeHost } from '../test-support/test-host';
 
 let service: ReturnType<typeof installService>;
 let answer: ReturnType<typeof reply>;
@@ -11,7 +17,7 @@ beforeEach(() => {
   answer = reply(200, { changes: [], limit: 5 });
   service = installService([() => answer]);
 });
-afterEach(() => setNativeSender(null));
+afterEach(() => changeHost({ send: null }));
 
 describe('change requests', () => {
   test.each([

@@ -39,10 +39,15 @@ export function listPageChanges(
 
 export async function getChange(changeId: string, signal?: AbortSignal): Promise<ChangeDetail> {
   const fallback = 'The change could not be loaded.';
-  return (await fetchReply(`/v1/changes/${encode(changeId)}`, { signal }, reading(changeDetailReplySchema, fallback))).change;
+  return (await fetchReply(`/v1/changes/${encode(changeId)}`, { signal }, reading(changeDetailReplySchema, fallback)))
+    .change;
 }
 
 export function listIntelligence(limit: number, signal?: AbortSignal): Promise<IntelligenceFeed> {
   const options = { headers: { accept: 'application/json' }, signal };
-  return fetchReply(`/v1/intelligence?limit=${limit}`, options, reading(intelligenceFeedSchema, 'Intelligence could not be loaded.'));
+  return fetchReply(
+    `/v1/intelligence?limit=${limit}`,
+    options,
+    reading(intelligenceFeedSchema, 'Intelligence could not be loaded.'),
+  );
 }

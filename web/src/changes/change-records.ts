@@ -61,7 +61,16 @@ export const intelligenceEventSchema = v.object({
 });
 
 export const interpretations = [
-  'pending', 'queued', 'analyzing', 'current', 'failed', 'none', 'not_needed', 'allowance', 'unavailable', 'provider_unavailable',
+  'pending',
+  'queued',
+  'analyzing',
+  'current',
+  'failed',
+  'none',
+  'not_needed',
+  'allowance',
+  'unavailable',
+  'provider_unavailable',
 ] as const;
 
 const provenanceSchema = v.object({

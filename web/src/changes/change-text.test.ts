@@ -4,14 +4,26 @@ import { formatDate, formatDateTime } from '../format/date-time';
 import type { StructuredFact } from './change-records';
 import { diffLines, facetSummary, structuredFactLines } from './change-text';
 import { exportPath } from './ExportLinks';
-import { categoryLabel, confidenceLabel, importanceLabel, importanceRank, interpretationText } from './intelligence-labels';
+import {
+  categoryLabel,
+  confidenceLabel,
+  importanceLabel,
+  importanceRank,
+  interpretationText,
+} from './intelligence-labels';
 
 const statuses = { before: { httpStatus: 200 }, after: { httpStatus: 404 } };
 
 describe('facetSummary', () => {
   test.each([
-    [['final_url', 'text'], ['Text changed', 'Final URL changed']],
-    [['http_status', 'final_url', 'text'], ['Text changed', 'HTTP 200 → 404', 'Final URL changed']],
+    [
+      ['final_url', 'text'],
+      ['Text changed', 'Final URL changed'],
+    ],
+    [
+      ['http_status', 'final_url', 'text'],
+      ['Text changed', 'HTTP 200 → 404', 'Final URL changed'],
+    ],
     [['http_status'], ['HTTP 200 → 404']],
     [[], []],
   ])('%j gives %j', (facets, texts) => {
@@ -49,8 +61,18 @@ describe('diffLines', () => {
 });
 
 describe('structuredFactLines', () => {
-  const fact = (kind: StructuredFact['kind'], change: StructuredFact['change'], values: Partial<StructuredFact>): StructuredFact => ({
-    kind, change, before: null, after: null, beforeHref: null, afterHref: null, ...values,
+  const fact = (
+    kind: StructuredFact['kind'],
+    change: StructuredFact['change'],
+    values: Partial<StructuredFact>,
+  ): StructuredFact => ({
+    kind,
+    change,
+    before: null,
+    after: null,
+    beforeHref: null,
+    afterHref: null,
+    ...values,
   });
   test.each([
     [fact('document_title', 'changed', { before: 'Old', after: 'New' }), 'Title', '“Old” → “New”'],
@@ -58,9 +80,21 @@ describe('structuredFactLines', () => {
     [fact('h2', 'added', { after: 'Hello', afterHref: '' }), 'H2', 'Added “Hello”'],
     [fact('primary_action', 'removed', { before: 'Buy', beforeHref: '/buy' }), 'Primary action', 'Removed “Buy” /buy'],
     [fact('navigation', 'removed', {}), 'Navigation', 'Removed “”'],
-    [fact('navigation', 'destination_changed', { before: 'Pricing', beforeHref: '/pricing' }), 'Navigation', '“Pricing” /pricing → “”'],
-    [fact('navigation', 'destination_changed', { before: 'Docs', beforeHref: '', afterHref: '/docs' }), 'Navigation', '“Docs” “” → /docs'],
-    [fact('primary_action', 'label_changed', { before: 'Try', after: 'Start', afterHref: '/start' }), 'Primary action', '“Try” → “Start” /start'],
+    [
+      fact('navigation', 'destination_changed', { before: 'Pricing', beforeHref: '/pricing' }),
+      'Navigation',
+      '“Pricing” /pricing → “”',
+    ],
+    [
+      fact('navigation', 'destination_changed', { before: 'Docs', beforeHref: '', afterHref: '/docs' }),
+      'Navigation',
+      '“Docs” “” → /docs',
+    ],
+    [
+      fact('primary_action', 'label_changed', { before: 'Try', after: 'Start', afterHref: '/start' }),
+      'Primary action',
+      '“Try” → “Start” /start',
+    ],
     [fact('primary_action', 'label_changed', { before: 'Try', after: null }), 'Primary action', '“Try” → “”'],
   ])('%j', (value, label, detail) => {
     expect(structuredFactLines([value])).toEqual([{ label, detail }]);
@@ -101,13 +135,19 @@ describe('labels of intelligence readings', () => {
     ['none', 'Analysis unavailable.'],
     ['provider_unavailable', 'Provider temporarily unavailable.'],
     ['failed', 'Analysis could not be completed.'],
-  ] as const)('interpretation %s reads %s', (interpretation, text) => expect(interpretationText(interpretation)).toBe(text));
+  ] as const)('interpretation %s reads %s', (interpretation, text) =>
+    expect(interpretationText(interpretation)).toBe(text),
+  );
 });
 
 describe('paths and dates', () => {
   test.each([
     ['/v1/changes/export', 'csv', '/v1/changes/export?format=csv&limit=100'],
-    ['/v1/companies/c/domains/h/changes/export?page=https%3A%2F%2Fh%2F', 'json', '/v1/companies/c/domains/h/changes/export?page=https%3A%2F%2Fh%2F&format=json&limit=100'],
+    [
+      '/v1/companies/c/domains/h/changes/export?page=https%3A%2F%2Fh%2F',
+      'json',
+      '/v1/companies/c/domains/h/changes/export?page=https%3A%2F%2Fh%2F&format=json&limit=100',
+    ],
   ] as const)('export of %s as %s', (path, format, expected) => expect(exportPath(path, format)).toBe(expected));
 
   test('screenshot path encodes the id', () => {

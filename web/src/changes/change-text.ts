@@ -12,7 +12,8 @@ interface FacetSource {
 export function facetSummary(change: FacetSource): string[] {
   const texts: string[] = [];
   if (change.facets.includes('text')) texts.push('Text changed');
-  if (change.facets.includes('http_status')) texts.push(`HTTP ${change.before.httpStatus} → ${change.after.httpStatus}`);
+  if (change.facets.includes('http_status'))
+    texts.push(`HTTP ${change.before.httpStatus} → ${change.after.httpStatus}`);
   if (change.facets.includes('final_url')) texts.push('Final URL changed');
   return texts;
 }

@@ -1,6 +1,5 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { CompanyChangesScreen } from '../companies/CompanyChangesScreen';
 import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
@@ -13,7 +12,8 @@ import { ChangesScreen } from './ChangesScreen';
 import { IntelligenceAnalysis } from './IntelligenceAnalysis';
 import { IntelligenceList } from './IntelligenceList';
 import { IntelligenceScreen } from './IntelligenceScreen';
-import { change, changeDetail, event, uuid } from './test-fixtures';
+import { change, changeDetail, event, uuid } from '../test-support/change-fixtures';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
 
 type Answer = NativeApiResponse | Promise<NativeApiResponse> | undefined;
 let answers: ((request: ApiRequest, url: URL) => Answer)[];
@@ -32,7 +32,9 @@ afterEach(async () => {
 });
 
 const when = (path: string, answer: (request: ApiRequest) => Answer) =>
-  answers.push((request, url) => (url.pathname + url.search === path || url.pathname === path ? answer(request) : undefined));
+  answers.push((request, url) =>
+    url.pathname + url.search === path || url.pathname === path ? answer(request) : undefined,
+  );
 const titles = () => screen.getAllByRole('heading', { level: 2 }).map((heading) => heading.textContent);
 
 describe('ChangesList', () => {
@@ -60,7 +62,9 @@ describe('ChangesScreen', () => {
   test("after a switch of organization the earlier organization's changes are gone while the new ones load", async () => {
     let replies = 0;
     when('/v1/changes?limit=20', () =>
-      ++replies === 1 ? reply(200, { changes: [change(1, { canonicalUrl: 'https://earlier.example/' })], limit: 20 }) : new Promise(() => undefined),
+      ++replies === 1
+        ? reply(200, { changes: [change(1, { canonicalUrl: 'https://earlier.example/' })], limit: 20 })
+        : new Promise(() => undefined),
     );
     const screenFor = (key: string) => (
       <OrganizationKeyContext.Provider value={key}>
@@ -82,11 +86,21 @@ describe('CompanyChangesScreen', () => {
     savePageSize(`company-changes:${uuid(2)}`, 50);
     let releaseSecond: (() => void) | undefined;
     for (const n of [1, 2]) {
-      when(`/v1/companies/${uuid(n)}`, () => reply(200, { company: { id: uuid(n), name: `Company ${n}`, createdAt: 'x', updatedAt: 'y' } }));
+      when(`/v1/companies/${uuid(n)}`, () =>
+        reply(200, { company: { id: uuid(n), name: `Company ${n}`, createdAt: 'x', updatedAt: 'y' } }),
+      );
     }
-    when(`/v1/companies/${uuid(1)}/changes?limit=10`, () => reply(200, { changes: [change(1, { canonicalUrl: 'https://first.example/' })], limit: 10 }));
-    when(`/v1/companies/${uuid(2)}/changes?limit=50`, () =>
-      new Promise((resolve) => (releaseSecond = () => resolve(reply(200, { changes: [change(2, { canonicalUrl: 'https://second.example/' })], limit: 50 })))),
+    when(`/v1/companies/${uuid(1)}/changes?limit=10`, () =>
+      reply(200, { changes: [change(1, { canonicalUrl: 'https://first.example/' })], limit: 10 }),
+    );
+    when(
+      `/v1/companies/${uuid(2)}/changes?limit=50`,
+      () =>
+        new Promise(
+          (resolve) =>
+            (releaseSecond = () =>
+              resolve(reply(200, { changes: [change(2, { canonicalUrl: 'https://second.example/' })], limit: 50 }))),
+        ),
     );
     const props = { onCompany: () => undefined, onOpenChange: () => undefined };
     const { rerender } = render(<CompanyChangesScreen companyId={uuid(1)} {...props} />);
@@ -114,7 +128,8 @@ describe('CompanyChangesScreen', () => {
 
 describe('ChangeDetailScreen', () => {
   const detailPath = `/v1/changes/${uuid(101)}`;
-  const open = () => render(<ChangeDetailScreen changeId={uuid(101)} onChanges={() => undefined} onOpenCompany={() => undefined} />);
+  const open = () =>
+    render(<ChangeDetailScreen changeId={uuid(101)} onChanges={() => undefined} onOpenCompany={() => undefined} />);
 
   test('shows the change; a refused screenshot fails only its own figure; views are reported', async () => {
     when(detailPath, () => reply(200, { change: changeDetail() }));
@@ -129,7 +144,11 @@ describe('ChangeDetailScreen', () => {
 
     const diff = screen.getByRole('region', { name: 'Stored text diff' });
     expect([...diff.querySelectorAll('.diff-line')].map((line) => line.className)).toEqual([
-      'diff-line diff-meta', 'diff-line diff-meta', 'diff-line diff-meta', 'diff-line diff-remove', 'diff-line diff-add',
+      'diff-line diff-meta',
+      'diff-line diff-meta',
+      'diff-line diff-meta',
+      'diff-line diff-remove',
+      'diff-line diff-add',
     ]);
     expect(diff.querySelector('pre')!.textContent).toBe('--- before\n+++ after\n@@ -1 +1 @@\n-Old plan\n+New plan\n');
     expect(screen.getByText('HTTP status changed from 200 to 404.')).toBeInTheDocument();
@@ -155,7 +174,10 @@ describe('ChangeDetailScreen', () => {
   });
 
   test.each([
-    ['an algorithm version other than "1"', { structuredChanges: { algorithmVersion: '2', bounded: false, facts: [] } }],
+    [
+      'an algorithm version other than "1"',
+      { structuredChanges: { algorithmVersion: '2', bounded: false, facts: [] } },
+    ],
     ['an unknown interpretation', { intelligence: { interpretation: 'thinking', events: [] } }],
     ['an unknown facet', { facets: ['color'] }],
   ])('a reply with %s fails as a whole with the validator message', async (_label, overrides) => {
@@ -168,13 +190,17 @@ describe('ChangeDetailScreen', () => {
 
   test('no structured section for null; the evidence package downloads under its name and reports the download', async () => {
     when(detailPath, () => reply(200, { change: changeDetail({ structuredChanges: null }) }));
-    when(`/v1/observations/${uuid(302)}/package`, () => reply(200, undefined, { contentType: 'application/zip', bodyBase64: 'UEsFBg==' }));
+    when(`/v1/observations/${uuid(302)}/package`, () =>
+      reply(200, undefined, { contentType: 'application/zip', bodyBase64: 'UEsFBg==' }),
+    );
     answers.push(() => png());
     open();
     await screen.findByRole('region', { name: 'Download evidence' });
     expect(screen.queryByRole('region', { name: 'Structured changes' })).toBeNull();
     fireEvent.click(screen.getAllByRole('button', { name: 'Evidence package' })[1]);
-    await waitFor(() => expect(service.saved).toEqual([{ filename: `evidence-${uuid(302)}.zip`, bodyBase64: 'UEsFBg==' }]));
+    await waitFor(() =>
+      expect(service.saved).toEqual([{ filename: `evidence-${uuid(302)}.zip`, bodyBase64: 'UEsFBg==' }]),
+    );
     expect(service.events.map(([, record]) => record.event_id)).toContain(`evidence_downloaded:${uuid(302)}:package`);
   });
 });
@@ -198,7 +224,11 @@ describe('intelligence', () => {
     ['current', [], ['Analysis complete.', 'This change has no product interpretation.'], []],
     [
       'pending',
-      [event(1, { importance: 'other' }), event(2, { importance: 'important' }), event(3, { importance: 'critical', deterministic: true })],
+      [
+        event(1, { importance: 'other' }),
+        event(2, { importance: 'important' }),
+        event(3, { importance: 'critical', deterministic: true }),
+      ],
       ['Queued for analysis.'],
       ['Reading 3', 'Reading 2', 'Reading 1'],
     ],
@@ -208,7 +238,9 @@ describe('intelligence', () => {
     expect(screen.queryAllByRole('heading', { level: 3 }).map((h) => h.textContent)).toEqual(order);
     if (order.length) {
       expect(screen.getByText('Critical')).toHaveClass('importance', 'importance-critical');
-      expect(screen.getByText('This reading records the structured comparison. It does not infer business significance.')).toBeInTheDocument();
+      expect(
+        screen.getByText('This reading records the structured comparison. It does not infer business significance.'),
+      ).toBeInTheDocument();
     }
   });
 
@@ -220,7 +252,12 @@ describe('intelligence', () => {
     fireEvent.click(await screen.findByRole('button', { name: 'View evidence' }));
     expect(onOpenChange).toHaveBeenCalledWith(uuid(101));
     expect(service.requests[0].headers).toContainEqual(['accept', 'application/json']);
-    expect(screen.getByRole('link', { name: 'About Intelligence' })).toHaveAttribute('href', '/help/what-intelligence-analyzes');
-    await waitFor(() => expect(service.events.map(([, record]) => record.event_id)).toContain('intelligence_viewed:feed'));
+    expect(screen.getByRole('link', { name: 'About Intelligence' })).toHaveAttribute(
+      'href',
+      '/help/what-intelligence-analyzes',
+    );
+    await waitFor(() =>
+      expect(service.events.map(([, record]) => record.event_id)).toContain('intelligence_viewed:feed'),
+    );
   });
 });

@@ -20,13 +20,25 @@ const filterOptions: { value: Filter; label: string }[] = [
 export function CompaniesScreen({ onOpenCompany }: { onOpenCompany: (companyId: string) => void }) {
   const organizationKey = useOrganizationKey();
   const [filter, setFilter] = useState<Filter>('active');
-  const { state, retry, setData } = useLoad(
+  // Only the first load starts from the loading state: a later one (another filter, "Try again")
+  // leaves the list or the error on screen until its reply. The list keeps the filter it is of.
+  const { state, failure, retry, setData } = useLoad(
     filter,
-    async (signal) => (await listCompanies(filter === 'archived', signal)).companies,
+    async (signal) => ({ filter, companies: (await listCompanies(filter === 'archived', signal)).companies }),
     'Companies could not be loaded.',
+    { scope: 'companies', errorStays: 'always' },
   );
 
-  const onCreated = (company: Company) => setData((shown = []) => [company, ...shown.filter((c) => c.id !== company.id)]);
+  // A failed load shows its error in place of the list.
+  const error = state.status === 'error' ? state.message : failure;
+  const list = state.status === 'ready' && error === null ? state.data : null;
+
+  // The new company heads the list on screen; a list not shown (loading, an error) becomes it.
+  const onCreated = (company: Company) =>
+    setData((shown) => ({
+      filter: shown?.filter ?? filter,
+      companies: [company, ...(list && shown ? shown.companies : []).filter((c) => c.id !== company.id)],
+    }));
 
   return (
     <AddCompanyControl
@@ -46,15 +58,21 @@ export function CompaniesScreen({ onOpenCompany }: { onOpenCompany: (companyId: 
           </div>
           {form}
           {state.status === 'loading' && <p class="company-state panel">Loading companies…</p>}
-          {state.status === 'error' && <LoadErrorState message={state.message} onRetry={retry} />}
-          {state.status === 'ready' && state.data.length === 0 && (
-            <p class="company-state panel">{filter === 'archived' ? 'No archived companies.' : 'No companies yet.'}</p>
+          {error !== null && <LoadErrorState message={error} onRetry={retry} />}
+          {list && list.companies.length === 0 && (
+            <p class="company-state panel">
+              {list.filter === 'archived' ? 'No archived companies.' : 'No companies yet.'}
+            </p>
           )}
-          {state.status === 'ready' && state.data.length > 0 && (
+          {list && list.companies.length > 0 && (
             <ul class="company-list">
-              {state.data.map((company) => (
+              {list.companies.map((company) => (
                 <li key={company.id}>
-                  <ScreenLink class="company-link panel" href={companyPath(company.id)} onOpen={() => onOpenCompany(company.id)}>
+                  <ScreenLink
+                    class="company-link panel"
+                    href={companyPath(company.id)}
+                    onOpen={() => onOpenCompany(company.id)}
+                  >
                     <strong>{company.name}</strong>
                     <span class="company-date">{formatDate(company.createdAt)}</span>
                   </ScreenLink>

@@ -27,7 +27,10 @@ export function CompanyChangesScreen({ companyId, onCompany, onOpenChange }: Com
   const { state, retry } = useLoad(
     `${companyId}\n${pageSize}`,
     async (signal) => {
-      const [company, feed] = await Promise.all([getCompany(companyId, signal), listCompanyChanges(companyId, pageSize, signal)]);
+      const [company, feed] = await Promise.all([
+        getCompany(companyId, signal),
+        listCompanyChanges(companyId, pageSize, signal),
+      ]);
       return { company: company.company, feed };
     },
     'Changes could not be loaded.',

@@ -1,5 +1,4 @@
-import { useState } from 'preact/hooks';
-import { errorText } from '../api/errors';
+import { useAction } from '../loading/use-action';
 import { AlertLine } from '../widgets/AlertLine';
 import { ConfirmDialog } from '../widgets/ConfirmDialog';
 import { archiveCompany, restoreCompany } from './company-client';
@@ -30,30 +29,27 @@ export interface CompanyLifecycleDialogProps {
 
 // Archive or restore, confirmed first; a failure keeps the dialog open with its message.
 export function CompanyLifecycleDialog({ companyId, choice, onDone, onClose }: CompanyLifecycleDialogProps) {
-  const [pending, setPending] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const confirm = async () => {
-    setPending(true);
-    try {
-      onDone(await (choice === 'archive' ? archiveCompany(companyId) : restoreCompany(companyId)));
-      onClose();
-    } catch (failure) {
-      setError(errorText(failure, 'The company could not be updated.'));
-    } finally {
-      setPending(false);
-    }
-  };
+  const action = useAction();
+  const confirm = () =>
+    void action.run(
+      true,
+      async ({ step }) => {
+        onDone(await step(choice === 'archive' ? archiveCompany(companyId) : restoreCompany(companyId)));
+        onClose();
+      },
+      'The company could not be updated.',
+    );
   return (
     <>
       <ConfirmDialog
         title={texts[choice].title}
         message={texts[choice].message}
         confirmLabel={texts[choice].confirm}
-        pending={pending}
-        onConfirm={() => void confirm()}
+        pending={action.busy}
+        onConfirm={confirm}
         onCancel={onClose}
       />
-      <AlertLine message={error} />
+      <AlertLine message={action.error} />
     </>
   );
 }

@@ -118,9 +118,16 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onCompanyChanges }:
           {form}
           {company.state.status === 'loading' && <p class="company-state panel">Loading company…</p>}
           {company.state.status === 'error' && <LoadErrorState message={company.state.message} onRetry={retry} />}
-          {archived && <p class="archived-note">This company is archived. Its pages stay paused until you resume them.</p>}
+          {archived && (
+            <p class="archived-note">This company is archived. Its pages stay paused until you resume them.</p>
+          )}
           {lifecycle && (
-            <CompanyLifecycleDialog companyId={companyId} choice={lifecycle} onDone={showCompany} onClose={() => setLifecycle(null)} />
+            <CompanyLifecycleDialog
+              companyId={companyId}
+              choice={lifecycle}
+              onDone={showCompany}
+              onClose={() => setLifecycle(null)}
+            />
           )}
           {editing && known && (
             <OneFieldForm

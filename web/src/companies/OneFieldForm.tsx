@@ -1,5 +1,5 @@
 import { useState } from 'preact/hooks';
-import { errorText } from '../api/errors';
+import { useAction } from '../loading/use-action';
 import { AlertLine } from '../widgets/AlertLine';
 
 export interface OneFieldFormProps {
@@ -21,26 +21,23 @@ export interface OneFieldFormProps {
 // The inline form of one text field that the company screens open for a name or a website.
 export function OneFieldForm(props: OneFieldFormProps) {
   const [text, setText] = useState(props.initial ?? '');
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const action = useAction();
 
-  const submit = async (event: Event) => {
+  const submit = (event: Event) => {
     event.preventDefault();
     const trimmed = text.trim();
     if (trimmed === '') {
-      setError(props.required);
+      action.fail(props.required);
       return;
     }
-    setError(null);
-    setBusy(true);
-    try {
-      await props.submit(trimmed);
-      props.onClose();
-    } catch (failure) {
-      setError(errorText(failure, props.fallback));
-    } finally {
-      setBusy(false);
-    }
+    void action.run(
+      true,
+      async ({ step }) => {
+        await step(props.submit(trimmed));
+        props.onClose();
+      },
+      props.fallback,
+    );
   };
 
   return (
@@ -56,13 +53,13 @@ export function OneFieldForm(props: OneFieldFormProps) {
           onInput={(event) => setText(event.currentTarget.value)}
         />
       </label>
-      <button type="submit" class="primary-button" disabled={busy}>
-        {busy ? props.busyLabel : props.submitLabel}
+      <button type="submit" class="primary-button" disabled={action.busy}>
+        {action.busy ? props.busyLabel : props.submitLabel}
       </button>
       <button type="button" class="quiet-button" onClick={props.onClose}>
         Cancel
       </button>
-      <AlertLine message={error} />
+      <AlertLine message={action.error} />
     </form>
   );
 }

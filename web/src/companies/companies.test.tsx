@@ -1,12 +1,12 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { companyCache, websitesCache } from '../api/caches';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { uuid } from '../test-support/uuid';
 import { CompaniesScreen } from './CompaniesScreen';
 import { CompanyScreen } from './CompanyScreen';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
 
 const company = (n: number, overrides: Record<string, unknown> = {}) => ({
   id: uuid(n),
@@ -19,7 +19,8 @@ const company = (n: number, overrides: Record<string, unknown> = {}) => ({
 type Answer = NativeApiResponse | Promise<NativeApiResponse>;
 let answers: Record<string, (request: ApiRequest) => Answer>;
 let service: ReturnType<typeof installService>;
-const sent = (method: string) => service.requests.filter((r) => r.method === method).map((r) => new URL(r.url).pathname + new URL(r.url).search);
+const sent = (method: string) =>
+  service.requests.filter((r) => r.method === method).map((r) => new URL(r.url).pathname + new URL(r.url).search);
 
 beforeEach(() => {
   answers = {};
@@ -33,7 +34,8 @@ afterEach(async () => {
 describe('CompaniesScreen', () => {
   test('adding a company: blank names send nothing, the name is trimmed, and the new one heads the list', async () => {
     answers['GET /v1/companies'] = () => reply(200, { companies: [company(1), company(2)] });
-    answers['POST /v1/companies'] = (request) => reply(201, { company: company(3, { name: JSON.parse(request.body!).name }) });
+    answers['POST /v1/companies'] = (request) =>
+      reply(201, { company: company(3, { name: JSON.parse(request.body!).name }) });
     render(<CompaniesScreen onOpenCompany={() => undefined} />);
     await screen.findByText('Company 1');
 
@@ -47,16 +49,24 @@ describe('CompaniesScreen', () => {
 
     fireEvent.input(field, { target: { value: '  Globex  ' } });
     fireEvent.click(screen.getByRole('button', { name: 'Add Company' }));
-    await waitFor(() => expect(screen.getAllByRole('link').map((link) => link.querySelector('strong')?.textContent)).toEqual(['Globex', 'Company 1', 'Company 2']));
+    await waitFor(() =>
+      expect(screen.getAllByRole('link').map((link) => link.querySelector('strong')?.textContent)).toEqual([
+        'Globex',
+        'Company 1',
+        'Company 2',
+      ]),
+    );
     expect(JSON.parse(service.requests.find((r) => r.method === 'POST')!.body!)).toEqual({ name: 'Globex' });
     expect(screen.queryByRole('textbox', { name: 'Name' })).toBeNull();
   });
 
   test('a failed add keeps the form with the message; a company added under "Archived" heads that list', async () => {
     answers['GET /v1/companies'] = () => reply(200, { companies: [company(1)] });
-    answers['GET /v1/companies?archived=true'] = () => reply(200, { companies: [company(2, { archivedAt: '2026-01-03T00:00:00Z' })] });
+    answers['GET /v1/companies?archived=true'] = () =>
+      reply(200, { companies: [company(2, { archivedAt: '2026-01-03T00:00:00Z' })] });
     let failOnce = true;
-    answers['POST /v1/companies'] = () => (failOnce ? ((failOnce = false), reply(500, 'down')) : reply(201, { company: company(3) }));
+    answers['POST /v1/companies'] = () =>
+      failOnce ? ((failOnce = false), reply(500, 'down')) : reply(201, { company: company(3) });
     render(<CompaniesScreen onOpenCompany={() => undefined} />);
     await screen.findByText('Company 1');
     fireEvent.click(screen.getByRole('button', { name: 'Archived' }));
@@ -67,7 +77,37 @@ describe('CompaniesScreen', () => {
     expect(await screen.findByRole('alert')).toHaveTextContent('The company could not be added.');
     fireEvent.click(screen.getByRole('button', { name: 'Add Company' }));
     await screen.findByText('Company 3');
-    expect(screen.getAllByRole('listitem').map((item) => item.querySelector('strong')?.textContent)).toEqual(['Company 3', 'Company 2']);
+    expect(screen.getAllByRole('listitem').map((item) => item.querySelector('strong')?.textContent)).toEqual([
+      'Company 3',
+      'Company 2',
+    ]);
+  });
+
+  test('a later load (another filter, "Try again") leaves the list or the error on screen until its reply', async () => {
+    let release: () => void = () => undefined;
+    const held = (answer: NativeApiResponse) => () =>
+      new Promise<NativeApiResponse>((resolve) => (release = () => resolve(answer)));
+    answers['GET /v1/companies'] = () => reply(200, { companies: [company(1)] });
+    answers['GET /v1/companies?archived=true'] = held(reply(503, { error: 'busy', message: 'Archive is busy.' }));
+    render(<CompaniesScreen onOpenCompany={() => undefined} />);
+    await screen.findByText('Company 1');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Archived' }));
+    await waitFor(() => expect(sent('GET')).toContain('/v1/companies?archived=true'));
+    expect(screen.getByText('Company 1')).toBeInTheDocument();
+    expect(screen.queryByText('Loading companies…')).toBeNull();
+    release();
+    const alert = await screen.findByRole('alert');
+    expect(alert).toHaveTextContent('Archive is busy.');
+
+    answers['GET /v1/companies?archived=true'] = held(reply(200, { companies: [] }));
+    fireEvent.click(within(alert).getByRole('button', { name: 'Try again' }));
+    await waitFor(() => expect(sent('GET').filter((path) => path.endsWith('archived=true'))).toHaveLength(2));
+    expect(screen.getByRole('alert')).toHaveTextContent('Archive is busy.');
+    expect(screen.queryByText('Loading companies…')).toBeNull();
+    release();
+    await screen.findByText('No archived companies.');
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   test('a plain click opens the company in the app; a click with a modifier is left to the document', async () => {
@@ -83,7 +123,11 @@ describe('CompaniesScreen', () => {
   });
 
   test.each([
-    ['with a service message', reply(403, { error: 'forbidden', message: 'Not in this workspace.' }), 'Not in this workspace.'],
+    [
+      'with a service message',
+      reply(403, { error: 'forbidden', message: 'Not in this workspace.' }),
+      'Not in this workspace.',
+    ],
     ['without one', reply(502, '<html>'), 'Companies could not be loaded.'],
     ['a reply of the wrong shape', reply(200, { companies: [{ id: 'x' }] }), /.+/],
   ])('a failed load %s shows its message and "Try again" loads again', async (_label, failure, text) => {
@@ -109,7 +153,11 @@ describe('CompanyScreen', () => {
     render(<CompanyScreen companyId={uuid(1)} {...props} />);
     expect(screen.getByRole('heading', { name: 'Company 1', level: 1 })).toBeInTheDocument();
     expect(screen.getByText('one.example')).toBeInTheDocument();
-    await waitFor(() => expect(sent('GET')).toEqual(expect.arrayContaining([`/v1/companies/${uuid(1)}`, `/v1/companies/${uuid(1)}/domains`])));
+    await waitFor(() =>
+      expect(sent('GET')).toEqual(
+        expect.arrayContaining([`/v1/companies/${uuid(1)}`, `/v1/companies/${uuid(1)}/domains`]),
+      ),
+    );
     await new Promise((resolve) => setTimeout(resolve, 50));
     expect(screen.queryByRole('alert')).toBeNull();
     expect(screen.queryByText('Broken.')).toBeNull();
@@ -121,7 +169,9 @@ describe('CompanyScreen', () => {
     answers[`GET /v1/companies/${uuid(1)}/domains`] = () => reply(200, { domains });
     let fail = true;
     answers[`POST /v1/companies/${uuid(1)}/archive`] = () =>
-      fail ? reply(409, { error: 'busy', message: 'Try later.' }) : reply(200, { company: company(1, { archivedAt: '2026-02-01T00:00:00Z' }) });
+      fail
+        ? reply(409, { error: 'busy', message: 'Try later.' })
+        : reply(200, { company: company(1, { archivedAt: '2026-02-01T00:00:00Z' }) });
     render(<CompanyScreen companyId={uuid(1)} {...props} />);
     fireEvent.click(await screen.findByRole('button', { name: 'Archive Company' }));
     const dialog = screen.getByRole('dialog', { name: 'Archive company' });
@@ -142,7 +192,8 @@ describe('CompanyScreen', () => {
   });
 
   test('an archived company without canManage offers no restore', async () => {
-    answers[`GET /v1/companies/${uuid(1)}`] = () => reply(200, { company: company(1, { archivedAt: '2026-02-01T00:00:00Z' }) });
+    answers[`GET /v1/companies/${uuid(1)}`] = () =>
+      reply(200, { company: company(1, { archivedAt: '2026-02-01T00:00:00Z' }) });
     answers[`GET /v1/companies/${uuid(1)}/domains`] = () => reply(200, { domains: [] });
     render(<CompanyScreen companyId={uuid(1)} {...props} />);
     await screen.findByText('This company is archived. Its pages stay paused until you resume them.');
@@ -156,7 +207,8 @@ describe('CompanyScreen', () => {
       const typed = JSON.parse(request.body!).website as string;
       return reply(201, { domain: { host: typed.replace(/^https?:\/\//, ''), associatedAt: '2026-03-01T00:00:00Z' } });
     };
-    answers[`PATCH /v1/companies/${uuid(1)}`] = (request) => reply(200, { company: company(1, { name: JSON.parse(request.body!).name }) });
+    answers[`PATCH /v1/companies/${uuid(1)}`] = (request) =>
+      reply(200, { company: company(1, { name: JSON.parse(request.body!).name }) });
     render(<CompanyScreen companyId={uuid(1)} {...props} />);
     const addWebsite = async (text: string) => {
       fireEvent.click(await screen.findByRole('button', { name: 'Add Website' }));
@@ -171,7 +223,10 @@ describe('CompanyScreen', () => {
     expect(websitesCache.get(uuid(1))).toEqual(domains);
     await addWebsite('two.example');
     // Each website's slot shows its host among what else it holds.
-    const hosts = () => [...document.querySelectorAll('.website-list > li')].map((item) => /(one|two)\.example/.exec(item.textContent ?? '')?.[0]);
+    const hosts = () =>
+      [...document.querySelectorAll('.website-list > li')].map(
+        (item) => /(one|two)\.example/.exec(item.textContent ?? '')?.[0],
+      );
     await waitFor(() => expect(hosts()).toEqual(['two.example', 'one.example']));
     expect(sent('POST').filter((path) => path.endsWith('/domains'))).toHaveLength(2);
 
@@ -198,8 +253,15 @@ describe('CompanyScreen', () => {
     refresh(reply(200, { domains: [...domains, three] }));
     await screen.findByText('three.example');
     added(reply(201, { domain: { host: 'two.example', associatedAt: '2026-03-01T00:00:00Z' } }));
-    const hosts = () => [...document.querySelectorAll('.website-list > li')].map((item) => /(one|two|three)\.example/.exec(item.textContent ?? '')?.[0]);
+    const hosts = () =>
+      [...document.querySelectorAll('.website-list > li')].map(
+        (item) => /(one|two|three)\.example/.exec(item.textContent ?? '')?.[0],
+      );
     await waitFor(() => expect(hosts()).toEqual(['two.example', 'one.example', 'three.example']));
-    expect((websitesCache.get(uuid(1)) as { host: string }[]).map((d) => d.host)).toEqual(['two.example', 'one.example', 'three.example']);
+    expect((websitesCache.get(uuid(1)) as { host: string }[]).map((d) => d.host)).toEqual([
+      'two.example',
+      'one.example',
+      'three.example',
+    ]);
   });
 });

@@ -32,7 +32,8 @@ export async function listActiveCompanies(signal?: AbortSignal): Promise<Company
 
 export async function createCompany(name: string): Promise<Company> {
   const options = jsonRequest('POST', { name });
-  return (await fetchReply('/v1/companies', options, reading(companyReplySchema, 'The company could not be added.'))).company;
+  return (await fetchReply('/v1/companies', options, reading(companyReplySchema, 'The company could not be added.')))
+    .company;
 }
 
 export function getCompany(companyId: string, signal?: AbortSignal): Promise<CompanyWithAccess> {

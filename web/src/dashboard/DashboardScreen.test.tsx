@@ -1,13 +1,13 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import { resetClientState } from '../api/client';
-import { setNativeSender, type ApiRequest, type NativeApiResponse } from '../api/send-request';
 import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { uuid as id } from '../test-support/uuid';
 import { DashboardScreen } from './DashboardScreen';
-
+import type { ApiRequest, NativeApiResponse } from '../api/host';
+import { changeHost } from '../test-support/test-host';
 
 function snapshot(name = 'Northwind', fields: Record<string, unknown> = {}) {
   const generatedAt = new Date().toISOString();
@@ -101,7 +101,9 @@ test('loads with the local offset and draws the dashboard', async () => {
   expect(document.querySelectorAll('.sparkline')).toHaveLength(1);
   const bars = within(screen.getByRole('group', { name: 'Meaningful changes across the last 7 days' }));
   expect(bars.getByText('Mon')).toBeInTheDocument();
-  expect([...document.querySelectorAll<HTMLElement>('.day-bar')].map((bar) => [bar.style.height, bar.className])).toEqual([
+  expect(
+    [...document.querySelectorAll<HTMLElement>('.day-bar')].map((bar) => [bar.style.height, bar.className]),
+  ).toEqual([
     ['0%', 'day-bar'],
     ['100%', 'day-bar latest'],
   ]);
@@ -115,7 +117,10 @@ test('loads with the local offset and draws the dashboard', async () => {
 
 test('empty panels', async () => {
   dashboardAnswers.push(() =>
-    reply(200, snapshot('Northwind', { recentChanges: [], companyActivity: [], changeTypes: [{ kind: 'cta', count: 0 }] })),
+    reply(
+      200,
+      snapshot('Northwind', { recentChanges: [], companyActivity: [], changeTypes: [{ kind: 'cta', count: 0 }] }),
+    ),
   );
   render(dashboard());
   await screen.findByText('No meaningful changes in the last 7 days.');
@@ -160,7 +165,17 @@ test('re-entry shows the remembered dashboard at once; a failed refresh keeps it
   await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Try later.'));
   expect(screen.getByText('Northwind Traders: Team plan price changed')).toBeInTheDocument();
   expect(precedes(screen.getByRole('alert'), screen.getByRole('heading', { name: 'Dashboard', level: 1 }))).toBe(true);
+  // "Try again" over the remembered dashboard keeps the line until the new reply: a failure
+  // keeps it, a success clears it.
+  const requestsSoFar = dashboardRequests.length;
+  dashboardAnswers.push(() => reply(503, { error: 'busy', message: 'Still busy.' }));
   fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+  await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('Still busy.'));
+  const retried = held(reply(200, snapshot('Northwind Traders')));
+  fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+  await waitFor(() => expect(dashboardRequests).toHaveLength(requestsSoFar + 2));
+  expect(screen.getByRole('alert')).toHaveTextContent('Still busy.');
+  await act(async () => retried());
   await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
 });
 
@@ -188,10 +203,12 @@ test('a switch of organization starts over and drops the late reply of the earli
 });
 
 test('a workspace without a plan is welcomed above the page header', async () => {
-  setNativeSender(async (request) => {
-    if (request.url.includes('/v1/billing'))
-      return reply(200, { canManage: true, checkoutAvailable: true, subscription: null, enterprise: null });
-    return request.url.includes('/v1/dashboard') ? reply(200, snapshot()) : reply(503, {});
+  changeHost({
+    send: async (request) => {
+      if (request.url.includes('/v1/billing'))
+        return reply(200, { canManage: true, checkoutAvailable: true, subscription: null, enterprise: null });
+      return request.url.includes('/v1/dashboard') ? reply(200, snapshot()) : reply(503, {});
+    },
   });
   render(dashboard());
   const welcome = await screen.findByRole('heading', { name: 'Welcome to Quorvane.' });
@@ -202,13 +219,15 @@ test('the welcome and the add-on card ask the service with the dashboard, not af
   const asked: string[] = [];
   let answerDashboard = () => {};
   const dashboardAnswered = new Promise<void>((resolve) => (answerDashboard = resolve));
-  setNativeSender(async (request) => {
-    asked.push(new URL(request.url).pathname);
-    if (request.url.includes('/v1/billing'))
-      return reply(200, { canManage: true, checkoutAvailable: true, subscription: null, enterprise: null });
-    if (request.url.includes('/v1/geographic-captures/status')) return reply(503, {});
-    await dashboardAnswered;
-    return reply(200, snapshot());
+  changeHost({
+    send: async (request) => {
+      asked.push(new URL(request.url).pathname);
+      if (request.url.includes('/v1/billing'))
+        return reply(200, { canManage: true, checkoutAvailable: true, subscription: null, enterprise: null });
+      if (request.url.includes('/v1/geographic-captures/status')) return reply(503, {});
+      await dashboardAnswered;
+      return reply(200, snapshot());
+    },
   });
   render(dashboard());
   await waitFor(() => expect(asked).toHaveLength(3));

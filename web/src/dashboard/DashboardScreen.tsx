@@ -161,7 +161,8 @@ function Dashboard({ view, geographic, onOpenChange }: DashboardProps) {
 
 export function DashboardScreen({ onOpenChange, onChoosePlan, onUsage }: DashboardScreenProps) {
   // The remembered dashboard shows at once while a new one loads; a failed refresh keeps it
-  // and adds its line. Without one (first visit, another organization) the screen starts over.
+  // and adds its line, which stays until a load succeeds. Without one (first visit, another
+  // organization) the screen starts over.
   const { state, failure, retry } = useLoad(
     'dashboard',
     async (signal) => {
@@ -171,7 +172,7 @@ export function DashboardScreen({ onOpenChange, onChoosePlan, onUsage }: Dashboa
       return view;
     },
     dashboardFailure,
-    { cached: () => getDashboardSnapshot() as DashboardView | undefined },
+    { cached: () => getDashboardSnapshot() as DashboardView | undefined, errorStays: 'beside-data' },
   );
   // The welcome's and the add-on card's loads go out with the dashboard's, not once it has
   // arrived: their answers then usually come in time for the same frame as the figures.

@@ -1,24 +1,56 @@
 import { describe, expect, test } from 'vitest';
-import { dayBarPercents, donutArcs, donutCircumference, largestRemainderPercents, sparklinePoints } from './chart-rules';
+import {
+  dayBarPercents,
+  donutArcs,
+  donutCircumference,
+  largestRemainderPercents,
+  sparklinePoints,
+} from './chart-rules';
 
 describe('largestRemainderPercents', () => {
   test.each([
-    [[1, 1, 1], [34, 33, 33]],
-    [[2, 1], [67, 33]],
+    [
+      [1, 1, 1],
+      [34, 33, 33],
+    ],
+    [
+      [2, 1],
+      [67, 33],
+    ],
     [[5], [100]],
-    [[1, 2, 1], [25, 50, 25]],
+    [
+      [1, 2, 1],
+      [25, 50, 25],
+    ],
     // Equal remainders keep their order: the later entries with the same fraction lose out.
-    [[1, 1, 1, 1, 1, 1], [17, 17, 17, 17, 16, 16]],
-    [[0, 3], [0, 100]],
-    [[29, 71], [29, 71]],
-    [[0, 0], [0, 0]],
+    [
+      [1, 1, 1, 1, 1, 1],
+      [17, 17, 17, 17, 16, 16],
+    ],
+    [
+      [0, 3],
+      [0, 100],
+    ],
+    [
+      [29, 71],
+      [29, 71],
+    ],
+    [
+      [0, 0],
+      [0, 0],
+    ],
     [[], []],
   ])('%j gives %j', (counts, percents) => {
     expect(largestRemainderPercents(counts)).toEqual(percents);
   });
 
   test('always adds up to 100', () => {
-    for (const counts of [[7, 11, 13], [1, 998, 1], [3, 3, 3, 3, 3, 3, 3], [333, 333, 334]])
+    for (const counts of [
+      [7, 11, 13],
+      [1, 998, 1],
+      [3, 3, 3, 3, 3, 3, 3],
+      [333, 333, 334],
+    ])
       expect(largestRemainderPercents(counts).reduce((a, b) => a + b)).toBe(100);
   });
 });
@@ -64,8 +96,14 @@ describe('sparklinePoints', () => {
 });
 
 test.each([
-  [[0, 0, 0], [0, 0, 0]],
-  [[1, 4, 2], [25, 100, 50]],
+  [
+    [0, 0, 0],
+    [0, 0, 0],
+  ],
+  [
+    [1, 4, 2],
+    [25, 100, 50],
+  ],
 ])('day bars %j are %j of the area', (counts, percents) => {
   expect(dayBarPercents(counts)).toEqual(percents);
 });

@@ -86,10 +86,7 @@ export function DayBars({ days }: { days: DayBar[] }) {
       {days.map((day, index) => (
         <div class="day" key={day.date + index}>
           <div class="day-track">
-            <span
-              class={index === days.length - 1 ? 'day-bar latest' : 'day-bar'}
-              ref={setHeight(percents[index])}
-            />
+            <span class={index === days.length - 1 ? 'day-bar latest' : 'day-bar'} ref={setHeight(percents[index])} />
           </div>
           <span class="day-label">{day.label}</span>
         </div>

@@ -11,9 +11,13 @@ const dashboardReply = v.pipe(dashboardSnapshotSchema, v.transform(buildDashboar
 export function loadDashboard(signal: AbortSignal): Promise<DashboardView> {
   // Minutes to add to local time to reach UTC, so a zone east of Greenwich is negative.
   const offsetMinutes = new Date().getTimezoneOffset();
-  return fetchReply(`/v1/dashboard?offsetMinutes=${offsetMinutes}`, { signal }, {
-    schema: dashboardReply,
-    fallback: dashboardFailure,
-    serviceMessage: 'error-record',
-  });
+  return fetchReply(
+    `/v1/dashboard?offsetMinutes=${offsetMinutes}`,
+    { signal },
+    {
+      schema: dashboardReply,
+      fallback: dashboardFailure,
+      serviceMessage: 'error-record',
+    },
+  );
 }

@@ -50,7 +50,8 @@ function snapshot(fields: Partial<DashboardSnapshot> = {}): DashboardSnapshot {
   };
 }
 
-const card = (fields: Partial<RecentChange>) => buildDashboardView(snapshot({ recentChanges: [change(fields)] })).cards[0];
+const card = (fields: Partial<RecentChange>) =>
+  buildDashboardView(snapshot({ recentChanges: [change(fields)] })).cards[0];
 
 test('the zone of this file is west of UTC', () => {
   expect(new Date(2026, 2, 2).getTimezoneOffset()).toBeGreaterThan(0);
@@ -127,7 +128,14 @@ describe('recent-change cards', () => {
       snapshot({
         recentChanges: [
           change({ companies: [], canonicalUrl: 'not an address', kind: 'pricing' }),
-          change({ id: id(2), companies: [{ id: id(9), name: 'A' }, { id: id(8), name: 'B' }], kind: 'weird' }),
+          change({
+            id: id(2),
+            companies: [
+              { id: id(9), name: 'A' },
+              { id: id(8), name: 'B' },
+            ],
+            kind: 'weird',
+          }),
         ],
       }),
     );
@@ -147,7 +155,14 @@ test('company rows', () => {
     snapshot({
       companyActivity: [
         { id: id(3), name: 'Contoso', hosts: [], changes: 0, latestKind: null, trend: [0, 0] },
-        { id: id(4), name: 'Fabrikam', hosts: ['a.example', 'b.example'], changes: 4, latestKind: 'cta', trend: [1, 3] },
+        {
+          id: id(4),
+          name: 'Fabrikam',
+          hosts: ['a.example', 'b.example'],
+          changes: 4,
+          latestKind: 'cta',
+          trend: [1, 3],
+        },
       ],
     }),
   );

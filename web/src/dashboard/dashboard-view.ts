@@ -87,12 +87,19 @@ function pathOf(address: string): string {
 function captureTime(text: string): string {
   const time = Date.parse(text);
   if (Number.isNaN(time)) return 'Observation time unavailable';
-  return new Date(time).toLocaleString(undefined, { month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit' });
+  return new Date(time).toLocaleString(undefined, {
+    month: 'short',
+    day: 'numeric',
+    hour: 'numeric',
+    minute: '2-digit',
+  });
 }
 
 function beforeAndAfter(change: RecentChange): [string, string] {
-  if (change.facets.includes('http_status')) return [`HTTP ${change.beforeHttpStatus}`, `HTTP ${change.afterHttpStatus}`];
-  if (change.beforeText || change.afterText) return [change.beforeText ?? 'Not present', change.afterText ?? 'Not present'];
+  if (change.facets.includes('http_status'))
+    return [`HTTP ${change.beforeHttpStatus}`, `HTTP ${change.afterHttpStatus}`];
+  if (change.beforeText || change.afterText)
+    return [change.beforeText ?? 'Not present', change.afterText ?? 'Not present'];
   if (change.facets.includes('final_url')) return [change.beforeFinalUrl, change.afterFinalUrl];
   return [captureTime(change.beforeCapturedAt), captureTime(change.afterCapturedAt)];
 }
@@ -175,7 +182,12 @@ export function buildDashboardView(snapshot: DashboardSnapshot): DashboardView {
     })),
     monitoredCompanies: snapshot.companies.monitored,
     changeTypes: snapshot.changeTypes.map(({ kind, count }) => ({ kind, label: kindLabel(kind), count })),
-    activity: cards.map((card) => ({ id: card.id, age: card.age, kind: card.kind, text: `${card.companies}: ${card.title}` })),
+    activity: cards.map((card) => ({
+      id: card.id,
+      age: card.age,
+      kind: card.kind,
+      text: `${card.companies}: ${card.title}`,
+    })),
     days: snapshot.days.map(({ date, count }) => ({ date, label: dayLabel(date), count })),
   };
 }

@@ -1,11 +1,12 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import type { DesktopConfig } from '../api/commands';
-import { setNativeSender, type ApiRequest } from '../api/send-request';
 import { installFakeBridge, reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { DesktopApp } from './DesktopApp';
 import { startDesktop } from './start';
+import type { ApiRequest } from '../api/host';
+import { changeHost } from '../test-support/test-host';
 
 const emptyPage = { notifications: [], unreadCount: 0, limit: 20, offset: 0, hasMore: false };
 const config = (overrides: Partial<DesktopConfig> = {}): DesktopConfig => ({
@@ -32,7 +33,11 @@ const sentEvents = () => JSON.parse(sessionStorage.getItem('quorvane.tk.sent') ?
 describe('start', () => {
   test.each([
     ['a sentence that mentions refresh_token', 'The refresh_token is broken.', 'Quorvane Desktop could not start.'],
-    ['a plain sentence', 'The application data folder could not be read.', 'The application data folder could not be read.'],
+    [
+      'a plain sentence',
+      'The application data folder could not be read.',
+      'The application data folder could not be read.',
+    ],
   ])('a failed desktop_config with %s', async (_name, sentence, shown) => {
     document.body.innerHTML = '<div id="root"></div>';
     const bridge = installFakeBridge({
@@ -48,7 +53,7 @@ describe('start', () => {
 
   test('a good start configures the request layer, reports the session and shows sign-in', async () => {
     document.body.innerHTML = '<div id="root"></div>';
-    setNativeSender(null);
+    changeHost({ send: null });
     const bridge = installFakeBridge({
       desktop_config: () => config(),
       access_token: () => 'native-token',
@@ -142,11 +147,16 @@ describe('signed in', () => {
   });
 
   test('a sign-out whose revocation was unavailable says so on the sign-in screen', async () => {
-    installFakeBridge({ sign_out: () => ({ revocation: 'unavailable' }), sign_in: () => ({ outcome: 'restored', message: null }) });
+    installFakeBridge({
+      sign_out: () => ({ revocation: 'unavailable' }),
+      sign_in: () => ({ outcome: 'restored', message: null }),
+    });
     sessionStorage.setItem('quorvane.tk.sent', JSON.stringify(['desktop_authenticated']));
     render(<DesktopApp config={config({ signedIn: true, automaticSignIn: true })} />);
     fireEvent.click(screen.getByRole('button', { name: 'Sign out' }));
-    expect(await screen.findByText('This computer is signed out. The sign-in grant could not be revoked.')).toBeInTheDocument();
+    expect(
+      await screen.findByText('This computer is signed out. The sign-in grant could not be revoked.'),
+    ).toBeInTheDocument();
     expect(screen.getByRole('checkbox')).not.toBeChecked();
     expect(sentEvents()).not.toContain('desktop_authenticated');
   });
@@ -167,21 +177,38 @@ describe('signed in', () => {
   });
 
   test.each([
-    ['background running', 'switch', 'Keep Quorvane running in the background', 'set_background_running', 'Background running could not be saved.', true],
-    ['automatic sign-in', 'checkbox', 'Sign me in automatically when Quorvane starts', 'set_automatic_sign_in', 'Automatic sign-in could not be saved.', false],
-  ] as const)('a failed %s toggle rolls back and shows the fallback', async (_name, role, label, command, fallback, initial) => {
-    let fail: (sentence: string) => void = () => undefined;
-    installFakeBridge({ [command]: () => new Promise((_resolve, reject) => (fail = reject)) });
-    render(<DesktopApp config={config({ signedIn: true, backgroundRunning: true, automaticSignIn: false })} />);
-    await openSettings('My Account');
-    const control = screen.getByRole(role, { name: label });
-    expect((control as HTMLInputElement).checked).toBe(initial);
-    fireEvent.click(control);
-    expect((control as HTMLInputElement).checked).toBe(!initial);
-    await act(async () => fail('Bearer abc leaked'));
-    await waitFor(() => expect((control as HTMLInputElement).checked).toBe(initial));
-    expect(screen.getByText(fallback)).toBeInTheDocument();
-  });
+    [
+      'background running',
+      'switch',
+      'Keep Quorvane running in the background',
+      'set_background_running',
+      'Background running could not be saved.',
+      true,
+    ],
+    [
+      'automatic sign-in',
+      'checkbox',
+      'Sign me in automatically when Quorvane starts',
+      'set_automatic_sign_in',
+      'Automatic sign-in could not be saved.',
+      false,
+    ],
+  ] as const)(
+    'a failed %s toggle rolls back and shows the fallback',
+    async (_name, role, label, command, fallback, initial) => {
+      let fail: (sentence: string) => void = () => undefined;
+      installFakeBridge({ [command]: () => new Promise((_resolve, reject) => (fail = reject)) });
+      render(<DesktopApp config={config({ signedIn: true, backgroundRunning: true, automaticSignIn: false })} />);
+      await openSettings('My Account');
+      const control = screen.getByRole(role, { name: label });
+      expect((control as HTMLInputElement).checked).toBe(initial);
+      fireEvent.click(control);
+      expect((control as HTMLInputElement).checked).toBe(!initial);
+      await act(async () => fail('Bearer abc leaked'));
+      await waitFor(() => expect((control as HTMLInputElement).checked).toBe(initial));
+      expect(screen.getByText(fallback)).toBeInTheDocument();
+    },
+  );
 
   test('native-notification-open opens the change and marks it read, only while signed in', async () => {
     const bridge = installFakeBridge({ sign_out: () => ({ revocation: 'revoked' }) });

@@ -13,9 +13,10 @@ import {
 import { AppRoutes } from '../app/AppRoutes';
 import { logoUrl } from '../app/assets';
 import { listen } from '../bridge';
-import { setInAppNavigator } from '../links/navigator';
+import { interceptLinkClick } from '../links/intercept-link-click';
 import { normalizeAppPath, sectionPath, settingsTabPath, splitAppPath } from '../links/paths';
 import { OrganizationKeyContext, organizationKeyAfterSwitch, signedInKey } from '../loading/organization-key';
+import { useAction } from '../loading/use-action';
 import { markNotificationRead } from '../notifications/notification-client';
 import { DesktopSettings } from './DesktopSettings';
 import { parseNotificationOpen, sanitizeNativeError } from './native-text';
@@ -49,17 +50,20 @@ export function DesktopApp({ config }: { config: DesktopConfig }) {
   const [signedIn, setSignedIn] = useState(config.signedIn);
   const [inAppPath, setInAppPath] = useState('/app');
   const [organizationKey, setOrganizationKey] = useState(signedInKey);
-  const [busy, setBusy] = useState(false);
-  const [message, setMessage] = useState<string | null>(null);
+  const action = useAction();
+  const { busy } = action;
+  const message = action.error ?? action.notice;
   const [automaticSignIn, setAutomaticSignInState] = useState(config.automaticSignIn);
   const [backgroundRunning, setBackgroundRunningState] = useState(config.backgroundRunning);
   const [credentialAccessDenied, setCredentialAccessDenied] = useState(false);
 
   const navigate = (address: string) => setInAppPath(normalizeAppPath(address));
 
+  // Links of the page: in-app paths move the interface, outside addresses go to the browser.
   useEffect(() => {
-    setInAppNavigator(navigate);
-    return () => setInAppNavigator(null);
+    const onClick = (event: MouseEvent) => interceptLinkClick(event, (path) => setInAppPath(normalizeAppPath(path)));
+    document.addEventListener('click', onClick);
+    return () => document.removeEventListener('click', onClick);
   }, []);
 
   useEffect(() => {
@@ -97,73 +101,66 @@ export function DesktopApp({ config }: { config: DesktopConfig }) {
     });
   }
 
-  async function runSignIn() {
-    setBusy(true);
-    setMessage(null);
-    try {
-      const result = await signIn();
-      if (result.outcome === 'credential_access_denied') {
-        setCredentialAccessDenied(true);
-        setMessage(result.message || 'Quorvane could not access the saved sign-in on this Mac.');
-        return;
-      }
-      signedInNow();
-    } catch (failure) {
-      setMessage(sanitizeNativeError(failure, signInFallback));
-    } finally {
-      setBusy(false);
-    }
-  }
+  // Sign-in, switch and sign-out: one at a time, each with the native side's sentence when it fails.
+  const signInFailure = (failure: unknown) => sanitizeNativeError(failure, signInFallback);
 
-  async function runBrowserSignIn() {
-    setBusy(true);
-    setMessage(null);
-    try {
-      await signInBrowser();
-      signedInNow();
-    } catch (failure) {
-      setMessage(sanitizeNativeError(failure, signInFallback));
-    } finally {
-      setBusy(false);
-    }
-  }
+  const runSignIn = () =>
+    void action.run(
+      true,
+      async ({ step }) => {
+        const result = await step(signIn());
+        if (result.outcome === 'credential_access_denied') {
+          setCredentialAccessDenied(true);
+          action.fail(result.message || 'Quorvane could not access the saved sign-in on this Mac.');
+          return;
+        }
+        signedInNow();
+      },
+      signInFailure,
+    );
 
-  async function runSwitch() {
-    setBusy(true);
-    setMessage(null);
-    try {
-      await switchOrganization();
-      resetClientState();
-      setOrganizationKey(organizationKeyAfterSwitch());
-      setInAppPath('/app');
-      setMessage('This desktop is now using the organization you selected.');
-    } catch (failure) {
-      setMessage(sanitizeNativeError(failure, 'The organization could not be changed.'));
-    } finally {
-      setBusy(false);
-    }
-  }
+  const runBrowserSignIn = () =>
+    void action.run(
+      true,
+      async ({ step }) => {
+        await step(signInBrowser());
+        signedInNow();
+      },
+      signInFailure,
+    );
 
-  async function runSignOut() {
-    setBusy(true);
-    setMessage(null);
-    try {
-      const result = await signOut();
-      resetClientState();
-      forgetSentEvent('desktop_authenticated');
-      setAutomaticSignInState(false);
-      setCredentialAccessDenied(false);
-      setSignedIn(false);
-      setInAppPath('/app');
-      if (result?.revocation === 'unavailable')
-        setMessage('This computer is signed out. The sign-in grant could not be revoked.');
-    } catch (failure) {
-      setInAppPath(sectionPath('settings'));
-      setMessage(sanitizeNativeError(failure, 'Sign-out could not be completed.'));
-    } finally {
-      setBusy(false);
-    }
-  }
+  const runSwitch = () =>
+    void action.run(
+      true,
+      async ({ step, say }) => {
+        await step(switchOrganization());
+        resetClientState();
+        setOrganizationKey(organizationKeyAfterSwitch());
+        setInAppPath('/app');
+        say('This desktop is now using the organization you selected.');
+      },
+      (failure) => sanitizeNativeError(failure, 'The organization could not be changed.'),
+    );
+
+  const runSignOut = () =>
+    void action.run(
+      true,
+      async ({ step, say }) => {
+        const result = await step(signOut());
+        resetClientState();
+        forgetSentEvent('desktop_authenticated');
+        setAutomaticSignInState(false);
+        setCredentialAccessDenied(false);
+        setSignedIn(false);
+        setInAppPath('/app');
+        if (result?.revocation === 'unavailable')
+          say('This computer is signed out. The sign-in grant could not be revoked.');
+      },
+      (failure) => {
+        setInAppPath(sectionPath('settings'));
+        return sanitizeNativeError(failure, 'Sign-out could not be completed.');
+      },
+    );
 
   function toggle(
     value: boolean,
@@ -175,7 +172,7 @@ export function DesktopApp({ config }: { config: DesktopConfig }) {
     set(value);
     save(value).catch((failure: unknown) => {
       set(previous);
-      setMessage(sanitizeNativeError(failure, fallback));
+      action.fail(sanitizeNativeError(failure, fallback));
     });
   }
 
@@ -207,7 +204,7 @@ export function DesktopApp({ config }: { config: DesktopConfig }) {
           query={query}
           navigate={navigate}
           accountSlot={
-            <button type="button" class="quiet-button" disabled={busy} onClick={() => void runSignOut()}>
+            <button type="button" class="quiet-button" disabled={busy} onClick={runSignOut}>
               Sign out
             </button>
           }
@@ -221,8 +218,8 @@ export function DesktopApp({ config }: { config: DesktopConfig }) {
               onAutomaticSignIn={onAutomaticSignIn}
               onBackgroundRunning={onBackgroundRunning}
               onTab={(tab) => navigate(settingsTabPath(tab))}
-              onSwitch={() => void runSwitch()}
-              onSignOut={() => void runSignOut()}
+              onSwitch={runSwitch}
+              onSignOut={runSignOut}
             />
           )}
         />
@@ -238,8 +235,8 @@ export function DesktopApp({ config }: { config: DesktopConfig }) {
       message={message}
       automaticSignIn={automaticSignIn}
       credentialAccessDenied={credentialAccessDenied}
-      onSignIn={() => void runSignIn()}
-      onBrowserSignIn={() => void runBrowserSignIn()}
+      onSignIn={runSignIn}
+      onBrowserSignIn={runBrowserSignIn}
       onAutomaticSignIn={onAutomaticSignIn}
     />
   );

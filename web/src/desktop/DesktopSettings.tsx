@@ -33,8 +33,8 @@ export function AutomaticSignInCheckbox(props: {
       </label>
       {props.enabled && (
         <p class="checkbox-note">
-          When Quorvane starts, it will try to restore your saved session. macOS may ask you to authorize access to
-          your saved credentials.
+          When Quorvane starts, it will try to restore your saved session. macOS may ask you to authorize access to your
+          saved credentials.
         </p>
       )}
     </div>
@@ -53,8 +53,7 @@ export function BackgroundRunningCard(props: {
       <p>
         Closing the window hides Quorvane and leaves it running. A menu bar icon stays available so you can open it
         again. macOS notifications arrive only while Quorvane is running, including after the window is closed. Quit
-        from the menu bar, or press Command-Q, to stop Quorvane completely. Quorvane does not open when your Mac
-        starts.
+        from the menu bar, or press Command-Q, to stop Quorvane completely. Quorvane does not open when your Mac starts.
       </p>
       <label for={id} class="switch-row">
         <span>Keep Quorvane running in the background</span>

@@ -1,18 +1,9 @@
 import { render } from 'preact';
 import { track } from '../analytics/track';
-import { setHostHooks } from '../api/host-hooks';
-import { setNativeSender, setTokenGetter } from '../api/send-request';
-import { setApiBase } from '../api/session';
-import {
-  getAccessToken,
-  getDesktopConfig,
-  openExternalLink,
-  saveDownloadFile,
-  sendApiRequest,
-} from '../api/commands';
+import { connectHost } from '../api/host';
+import { getAccessToken, getDesktopConfig, openExternalLink, saveDownloadFile, sendApiRequest } from '../api/commands';
 import { faviconUrl } from '../app/assets';
 import { markStartup } from '../bridge/startup-marks';
-import { interceptLinkClick } from '../links/intercept-link-click';
 import { DesktopApp, StartFailureScreen } from './DesktopApp';
 import { sanitizeNativeError } from './native-text';
 
@@ -37,8 +28,11 @@ export async function startDesktop(): Promise<void> {
     return;
   }
 
-  document.addEventListener('click', interceptLinkClick);
-  setHostHooks({
+  // Every request, download and outside link goes through the native side from here on.
+  connectHost({
+    apiBase: config.apiBaseUrl,
+    send: config.apiBaseUrl ? sendApiRequest : null,
+    token: getAccessToken,
     openExternal: async (url) => {
       await openExternalLink(url);
     },
@@ -46,11 +40,6 @@ export async function startDesktop(): Promise<void> {
       await saveDownloadFile(filename, bodyBase64);
     },
   });
-  if (config.apiBaseUrl) {
-    setApiBase(config.apiBaseUrl);
-    setNativeSender(sendApiRequest);
-  }
-  setTokenGetter(getAccessToken);
   track('desktop_session_started', {
     eventId: 'desktop_session_started',
     action: 'start_session',

@@ -1,11 +1,11 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { ApiRequest } from '../api/send-request';
 import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
 import { installService, type Route } from '../test-support/fake-service';
 import { uuid as jobId } from '../test-support/uuid';
 import { GeographicPanel, type GeographicMonitor } from './GeographicPanel';
+import type { ApiRequest } from '../api/host';
 
 const monitorId = 'mon-1';
 const monitor: GeographicMonitor = { id: monitorId, url: 'https://northwind.example/pricing', active: true };
@@ -74,7 +74,11 @@ function panelData(overrides: Record<string, unknown> = {}) {
 }
 
 // The panel data answers from `data`; the changing requests from `change` (204 by default).
-function panelService(state: { data: () => unknown; change?: (request: ApiRequest) => ReturnType<typeof reply>; hold?: Promise<void> | null }) {
+function panelService(state: {
+  data: () => unknown;
+  change?: (request: ApiRequest) => ReturnType<typeof reply>;
+  hold?: Promise<void> | null;
+}) {
   const route = (async (request: ApiRequest, url: URL) => {
     if (url.pathname === '/v1/geographic-captures' && request.method === 'GET') {
       if (state.hold) await state.hold;
@@ -136,7 +140,9 @@ describe('GeographicPanel polling', () => {
     await screen.findByText('Prices differ.');
     failing = true;
     await tick();
-    expect(await screen.findByRole('alert')).toHaveTextContent('Geographic Capture could not be loaded. Refresh to try again.');
+    expect(await screen.findByRole('alert')).toHaveTextContent(
+      'Geographic Capture could not be loaded. Refresh to try again.',
+    );
     expect(screen.getByText('Prices differ.')).toBeInTheDocument();
     failing = false;
     await settle();
@@ -144,10 +150,11 @@ describe('GeographicPanel polling', () => {
     await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
   });
 
-  test('a switch of organization shows the loading line, never the other organization\'s data', async () => {
+  test("a switch of organization shows the loading line, never the other organization's data", async () => {
     let organization = 'org-a';
     const state: Parameters<typeof panelService>[0] = {
-      data: () => panelData({ jobs: [job(jobId(organization === 'org-a' ? 1 : 2), { message: `Job of ${organization}` })] }),
+      data: () =>
+        panelData({ jobs: [job(jobId(organization === 'org-a' ? 1 : 2), { message: `Job of ${organization}` })] }),
     };
     panelService(state);
     const view = render(panel('org-a'));
@@ -165,15 +172,28 @@ describe('GeographicPanel polling', () => {
 
 describe('GeographicPanel schedules', () => {
   test.each([
-    ['Pause', schedule('s1', 'JP', 21_600_000, true), { monitorId, country: 'JP', intervalMs: 21_600_000, enabled: false }, 'Schedule paused.'],
-    ['Resume', schedule('s2', 'DE', null, false), { monitorId, country: 'DE', intervalMs: null, enabled: true }, 'Schedule resumed.'],
+    [
+      'Pause',
+      schedule('s1', 'JP', 21_600_000, true),
+      { monitorId, country: 'JP', intervalMs: 21_600_000, enabled: false },
+      'Schedule paused.',
+    ],
+    [
+      'Resume',
+      schedule('s2', 'DE', null, false),
+      { monitorId, country: 'DE', intervalMs: null, enabled: true },
+      'Schedule resumed.',
+    ],
   ])('"%s" sends the schedule\'s own country and interval', async (button, row, body, line) => {
     const service = panelService({ data: () => panelData({ schedules: [row] }) });
     render(panel());
     fireEvent.click(await screen.findByRole('button', { name: button }));
     expect(await screen.findByRole('status')).toHaveTextContent(line);
     expect(bodies(service, 'PUT')).toEqual([body]);
-    expect(service.requests.find((r) => r.method === 'PUT')?.headers).toContainEqual(['content-type', 'application/json']);
+    expect(service.requests.find((r) => r.method === 'PUT')?.headers).toContainEqual([
+      'content-type',
+      'application/json',
+    ]);
   });
 
   test('schedule lines, the form\'s labels, and "Add schedule" turning into "Update schedule"', async () => {
@@ -201,7 +221,9 @@ describe('GeographicPanel schedules', () => {
       expect(screen.getByRole('status')).toHaveTextContent('Geographic schedule removed. Historical evidence is kept.'),
     );
     const removal = service.requests.find((r) => r.method === 'DELETE');
-    expect(new URL(removal!.url).pathname + new URL(removal!.url).search).toBe('/v1/geographic-schedules/s1?monitorId=mon-1');
+    expect(new URL(removal!.url).pathname + new URL(removal!.url).search).toBe(
+      '/v1/geographic-schedules/s1?monitorId=mon-1',
+    );
   });
 });
 
@@ -222,7 +244,11 @@ describe('GeographicPanel actions', () => {
   });
 
   test.each([
-    ['a service message', reply(429, { error: 'rate_limited', message: 'Try again in five minutes.' }), 'Try again in five minutes.'],
+    [
+      'a service message',
+      reply(429, { error: 'rate_limited', message: 'Try again in five minutes.' }),
+      'Try again in five minutes.',
+    ],
     ['no message', reply(500, { error: 'x' }), 'Geographic Capture could not be queued.'],
     ['a body that is not JSON', reply(502, '<html>'), 'Geographic Capture could not be queued.'],
   ])('a failed capture with %s shows it and does not refresh', async (_name, answer, text) => {
@@ -236,7 +262,11 @@ describe('GeographicPanel actions', () => {
   test('while an action runs every action and choice is disabled', async () => {
     let finish: () => void = () => undefined;
     panelService({
-      data: () => panelData({ schedules: [schedule('s1', 'JP', 21_600_000, true)], jobs: [job(jobId(1), { status: 'failed', evidenceAvailable: false })] }),
+      data: () =>
+        panelData({
+          schedules: [schedule('s1', 'JP', 21_600_000, true)],
+          jobs: [job(jobId(1), { status: 'failed', evidenceAvailable: false })],
+        }),
       change: () => reply(204),
     });
     render(panel());
@@ -251,16 +281,22 @@ describe('GeographicPanel actions', () => {
     ]);
     fireEvent.click(screen.getByRole('button', { name: 'Retry DE' }));
     await waitFor(() => expect(screen.getByRole('button', { name: 'Queuing…' })).toBeDisabled());
-    for (const name of ['Pause', 'Remove', 'Saving…', 'Retry DE']) expect(screen.getByRole('button', { name })).toBeDisabled();
+    for (const name of ['Pause', 'Remove', 'Saving…', 'Retry DE'])
+      expect(screen.getByRole('button', { name })).toBeDisabled();
     for (const label of ['Country', 'Interval', 'Capture from']) expect(screen.getByLabelText(label)).toBeDisabled();
     finish();
     await waitFor(() => expect(screen.getByRole('button', { name: 'Capture from selected country' })).toBeEnabled());
-    expect(JSON.parse(installed.requests.find((r) => r.method === 'POST')!.body!)).toEqual({ monitorId, country: 'DE' });
+    expect(JSON.parse(installed.requests.find((r) => r.method === 'POST')!.body!)).toEqual({
+      monitorId,
+      country: 'DE',
+    });
   });
 
   test('a job of the chosen country still queued or processing keeps the capture button disabled', async () => {
     let status = 'processing';
-    panelService({ data: () => panelData({ jobs: [job(jobId(1), { status, capturedAt: null, evidenceAvailable: false })] }) });
+    panelService({
+      data: () => panelData({ jobs: [job(jobId(1), { status, capturedAt: null, evidenceAvailable: false })] }),
+    });
     const view = render(panel());
     await screen.findByText(/Germany · processing/);
     expect(screen.getByRole('button', { name: 'Capture from selected country' })).toBeDisabled();
@@ -292,12 +328,21 @@ describe('GeographicPanel layout', () => {
 
   test('a user who cannot manage and a paused page see the notes and no controls', async () => {
     panelService({
-      data: () => panelData({ canManage: false, schedules: [schedule('s1', 'JP', 21_600_000, true)], jobs: [job(jobId(1), { status: 'failed' })] }),
+      data: () =>
+        panelData({
+          canManage: false,
+          schedules: [schedule('s1', 'JP', 21_600_000, true)],
+          jobs: [job(jobId(1), { status: 'failed' })],
+        }),
     });
     render(panel('org-a', { ...monitor, active: false }));
-    await screen.findByText('An administrator can manage schedules and captures. You can view retained evidence below.');
+    await screen.findByText(
+      'An administrator can manage schedules and captures. You can view retained evidence below.',
+    );
     expect(
-      screen.getByText('Monitoring is paused or ended. Retained evidence remains available within your plan’s retention window.'),
+      screen.getByText(
+        'Monitoring is paused or ended. Retained evidence remains available within your plan’s retention window.',
+      ),
     ).toBeInTheDocument();
     expect(screen.queryByRole('button', { name: 'Pause' })).toBeNull();
     expect(screen.queryByLabelText('Interval')).toBeNull();
@@ -307,9 +352,11 @@ describe('GeographicPanel layout', () => {
 
   test('a completed job shows its line, evidence and change link; downloads use its file names; a failed one shows the evidence line', async () => {
     const service = installService([
-      (_r, url) => (url.pathname.endsWith('/structured_extraction') ? reply(500, { error: 'x', message: 'Disk full.' }) : undefined),
+      (_r, url) =>
+        url.pathname.endsWith('/structured_extraction') ? reply(500, { error: 'x', message: 'Disk full.' }) : undefined,
       (_r, url) => (url.pathname.includes('/artifacts/') ? reply(200, 'text') : undefined),
-      () => reply(200, panelData({ jobs: [job(jobId(1), { trigger: 'scheduled', outcome: 'retained', changeId: 'c1' })] })),
+      () =>
+        reply(200, panelData({ jobs: [job(jobId(1), { trigger: 'scheduled', outcome: 'retained', changeId: 'c1' })] })),
     ]);
     render(panel());
     const jobs = await screen.findByRole('list', { name: 'Geographic Captures' });
@@ -324,7 +371,13 @@ describe('GeographicPanel layout', () => {
   });
 
   test('a job that produced a change links to it also when its evidence is gone', async () => {
-    installService([() => reply(200, panelData({ jobs: [job(jobId(1), { outcome: 'retained', changeId: 'c1', evidenceAvailable: false })] }))]);
+    installService([
+      () =>
+        reply(
+          200,
+          panelData({ jobs: [job(jobId(1), { outcome: 'retained', changeId: 'c1', evidenceAvailable: false })] }),
+        ),
+    ]);
     render(panel());
     const jobs = await screen.findByRole('list', { name: 'Geographic Captures' });
     expect(within(jobs).getByRole('link', { name: 'View change' })).toHaveAttribute('href', '/changes/c1');
@@ -335,7 +388,9 @@ describe('GeographicPanel layout', () => {
   test.each(['../../.bashrc', 'j 1', 'a.exe'])('a job id %j is refused', async (id) => {
     installService([() => reply(200, panelData({ jobs: [job(id)] }))]);
     render(panel());
-    expect(await screen.findByRole('alert')).toHaveTextContent('Geographic Capture could not be loaded. Refresh to try again.');
+    expect(await screen.findByRole('alert')).toHaveTextContent(
+      'Geographic Capture could not be loaded. Refresh to try again.',
+    );
     expect(screen.queryByRole('list', { name: 'Geographic Captures' })).toBeNull();
   });
 });

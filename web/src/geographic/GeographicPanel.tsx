@@ -1,9 +1,8 @@
-import { useRef, useState } from 'preact/hooks';
-import { errorText, isAbortError } from '../api/errors';
+import { useState } from 'preact/hooks';
 import { HelpLink } from '../help/HelpLink';
 import { changePath, settingsTabPath } from '../links/paths';
-import { useOrganizationKey } from '../loading/organization-key';
-import { useVisibleInterval } from '../loading/use-visible-interval';
+import { useAction } from '../loading/use-action';
+import { useLoad } from '../loading/use-load';
 import { AlertLine } from '../widgets/AlertLine';
 import { DownloadButton } from '../widgets/DownloadButton';
 import { ScreenshotViewer } from '../widgets/ScreenshotViewer';
@@ -16,7 +15,13 @@ import {
   removeGeographicSchedule,
   saveGeographicSchedule,
 } from './geographic-client';
-import { defaultIntervalMs, evidenceFileName, intervalLabel, localDateTime, offeredIntervals } from './geographic-labels';
+import {
+  defaultIntervalMs,
+  evidenceFileName,
+  intervalLabel,
+  localDateTime,
+  offeredIntervals,
+} from './geographic-labels';
 import type { GeographicJob, GeographicPanelData, GeographicSchedule } from './geographic-records';
 import { GeographicQuotaLine } from './GeographicQuotaLine';
 import './geographic.css';
@@ -27,70 +32,50 @@ export interface GeographicMonitor {
   active: boolean;
 }
 
-// Texts that belong to one (organization, page) pair and are never shown for another.
-interface ForPair<T> {
-  pair: string;
-  value: T;
-}
-
 const refreshMs = 5000;
 const loadFailure = 'Geographic Capture could not be loaded. Refresh to try again.';
 const evidenceFailure = 'Evidence could not be downloaded.';
 const busyStatuses = ['queued', 'processing'];
 
+// A chosen country stands while the service still offers it; otherwise the first one offered.
+function offered(chosen: string, data: GeographicPanelData | null): string {
+  const codes = data ? data.countries.map((country) => country.code) : [];
+  return codes.includes(chosen) ? chosen : (codes[0] ?? '');
+}
+
 export function GeographicPanel({ monitor }: { monitor: GeographicMonitor }) {
-  const pair = `${useOrganizationKey()}\n${monitor.id}`;
-  const pairRef = useRef(pair);
-  pairRef.current = pair;
-  const [loaded, setLoaded] = useState<ForPair<GeographicPanelData> | null>(null);
-  const [errorLine, setErrorLine] = useState<ForPair<string> | null>(null);
-  const [statusLine, setStatusLine] = useState<ForPair<string> | null>(null);
-  const [saving, setSaving] = useState(false);
-  const [captureCountry, setCaptureCountry] = useState('');
-  const [scheduleCountry, setScheduleCountry] = useState('');
+  // The data, the error and the status line belong to the (organization, page) pair: another
+  // pair shows the loading line until its own data arrives.
+  const panel = useLoad(monitor.id, (signal, fresh) => loadGeographicPanel(monitor.id, signal, fresh), loadFailure, {
+    poll: { every: refreshMs },
+  });
+  // A failed action keeps the last status line; every successful load clears the alert.
+  const action = useAction(panel, { keepsNotice: true });
+  const saving = action.busy;
+  const [chosenCapture, setCaptureCountry] = useState('');
+  const [chosenSchedule, setScheduleCountry] = useState('');
   const [intervalMs, setIntervalMs] = useState(defaultIntervalMs);
   const [viewing, setViewing] = useState<GeographicJob | null>(null);
 
-  const data = loaded?.pair === pair ? loaded.value : null;
-  const error = errorLine?.pair === pair ? errorLine.value : null;
-  const status = statusLine?.pair === pair ? statusLine.value : null;
-  const showError = (text: string | null) => setErrorLine(text === null ? null : { pair: pairRef.current, value: text });
+  const data = panel.state.status === 'ready' ? panel.state.data : null;
+  // A failed load says one sentence, whatever went wrong.
+  const loadFailed = panel.state.status === 'error' || panel.failure !== null;
+  const error = action.error ?? (loadFailed ? loadFailure : null);
+  const status = action.notice;
+  const captureCountry = offered(chosenCapture, data);
+  const scheduleCountry = offered(chosenSchedule, data);
 
-  const load = async (signal: AbortSignal, fresh: boolean) => {
-    const forPair = pair;
-    try {
-      const value = await loadGeographicPanel(monitor.id, signal, fresh);
-      if (signal.aborted) return;
-      setLoaded({ pair: forPair, value });
-      setErrorLine(null);
-      const codes = value.countries.map((country) => country.code);
-      const keep = (chosen: string) => (codes.includes(chosen) ? chosen : (codes[0] ?? ''));
-      setCaptureCountry(keep);
-      setScheduleCountry(keep);
-    } catch (failure) {
-      if (signal.aborted || isAbortError(failure)) return;
-      setErrorLine({ pair: forPair, value: loadFailure });
-    }
-  };
-  const refresh = useVisibleInterval(load, refreshMs, pair);
-
-  // One action at a time; its result changes nothing once the panel shows another pair.
-  async function act(request: () => Promise<string | null>, success: string | null, fallback: string) {
-    const forPair = pairRef.current;
-    setSaving(true);
-    showError(null);
-    try {
-      const message = await request();
-      if (pairRef.current !== forPair) return;
-      const line = success ?? message;
-      setStatusLine(line ? { pair: forPair, value: line } : null);
-      refresh();
-    } catch (failure) {
-      if (pairRef.current === forPair) showError(errorText(failure, fallback));
-    } finally {
-      setSaving(false);
-    }
-  }
+  // One action at a time; on success its status line, then a fresh load.
+  const act = (request: () => Promise<string | null>, success: string | null, fallback: string) =>
+    void action.run(
+      true,
+      async ({ step, say }) => {
+        const message = await step(request());
+        say(success ?? message ?? null);
+        void panel.reload();
+      },
+      fallback,
+    );
 
   const queue = (country: string) => act(() => queueGeographicCapture(monitor.id, country), null, queueFallback);
   const saveSchedule = () =>
@@ -132,7 +117,7 @@ export function GeographicPanel({ monitor }: { monitor: GeographicMonitor }) {
             <HelpLink articleId="what-geographic-capture-does">About Geographic Capture</HelpLink>
           </p>
         </div>
-        <button type="button" class="quiet-button" onClick={refresh}>
+        <button type="button" class="quiet-button" onClick={() => void panel.reload()}>
           Refresh
         </button>
       </div>
@@ -192,7 +177,7 @@ export function GeographicPanel({ monitor }: { monitor: GeographicMonitor }) {
                   saving={saving}
                   onRetry={() => queue(job.country)}
                   onView={() => setViewing(job)}
-                  onDownloadError={() => showError(evidenceFailure)}
+                  onDownloadError={() => action.fail(evidenceFailure)}
                 />
               ))}
             </ul>
@@ -351,7 +336,9 @@ function OneTimeCapture({ data, monitor, saving, country, onCountry, onQueue }: 
         </p>
       )}
       {!data.canManage && (
-        <p class="geo-note">An administrator can manage schedules and captures. You can view retained evidence below.</p>
+        <p class="geo-note">
+          An administrator can manage schedules and captures. You can view retained evidence below.
+        </p>
       )}
       <p class="geo-note">
         One manual request per page and country every five minutes. Each attempt uses one add-on capture, including

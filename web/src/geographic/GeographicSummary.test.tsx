@@ -1,10 +1,11 @@
 import { cleanup, render, screen } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { setNativeSender, type ApiRequest, type NativeApiResponse } from '../api/send-request';
 import { OrganizationKeyContext } from '../loading/organization-key';
 import { deferredSender, reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { GeographicSummary } from './GeographicSummary';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
+import { changeHost } from '../test-support/test-host';
 
 const status = (overrides: Record<string, unknown> = {}) => ({
   addonKey: 'geo_plus',
@@ -42,7 +43,9 @@ describe('GeographicSummary', () => {
     const link = await screen.findByRole('link', { name: text });
     expect(link).toHaveAttribute('href', href);
     expect(screen.getAllByRole('link')).toHaveLength(1);
-    expect(screen.getByText('See a monitored page from another country through verified Kestrane captures.')).toBeInTheDocument();
+    expect(
+      screen.getByText('See a monitored page from another country through verified Kestrane captures.'),
+    ).toBeInTheDocument();
   });
 
   test.each([
@@ -60,7 +63,7 @@ describe('GeographicSummary', () => {
     const view = render(summary('org-a'));
     await screen.findByText(/120 of 500 used/);
     const { sender, calls } = deferredSender();
-    setNativeSender(sender);
+    changeHost({ send: sender });
     view.rerender(summary('org-b'));
     expect(screen.getByText('Loading add-on usage…')).toBeInTheDocument();
     expect(screen.queryByText(/120 of 500 used/)).toBeNull();

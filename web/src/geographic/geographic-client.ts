@@ -10,11 +10,24 @@ import {
 
 // Loads throw on any failure; the screens show their own sentence for it. `fresh`: a reload after
 // an action, which must not join a request that started before it.
-function getValidated<T>(path: string, schema: v.GenericSchema<unknown, T>, signal?: AbortSignal, fresh = false): Promise<T> {
-  return fetchReply(path, { signal, fresh }, { schema, fallback: 'Geographic Capture could not be loaded.', serviceMessage: 'none' });
+function getValidated<T>(
+  path: string,
+  schema: v.GenericSchema<unknown, T>,
+  signal?: AbortSignal,
+  fresh = false,
+): Promise<T> {
+  return fetchReply(
+    path,
+    { signal, fresh },
+    { schema, fallback: 'Geographic Capture could not be loaded.', serviceMessage: 'none' },
+  );
 }
 
-export function loadGeographicPanel(monitorId: string, signal: AbortSignal, fresh = false): Promise<GeographicPanelData> {
+export function loadGeographicPanel(
+  monitorId: string,
+  signal: AbortSignal,
+  fresh = false,
+): Promise<GeographicPanelData> {
   return getValidated(
     `/v1/geographic-captures?monitorId=${encodeURIComponent(monitorId)}`,
     geographicPanelDataSchema,
@@ -28,7 +41,12 @@ export function loadGeographicStatus(signal: AbortSignal): Promise<GeographicQuo
 }
 
 // The message a 2xx reply of a changing request may carry; any other body (none, not JSON) has none.
-const replyMessage = orNull(v.pipe(v.object({ message: v.pipe(v.string(), v.nonEmpty()) }), v.transform((reply) => reply.message)));
+const replyMessage = orNull(
+  v.pipe(
+    v.object({ message: v.pipe(v.string(), v.nonEmpty()) }),
+    v.transform((reply) => reply.message),
+  ),
+);
 
 // A changing request: a non-2xx reply fails with the service's message or the fallback; any 2xx
 // succeeds, also with an empty or non-JSON body (a 204 to a DELETE is normal), and gives the

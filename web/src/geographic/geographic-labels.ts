@@ -19,7 +19,9 @@ export function intervalLabel(intervalMs: number | null): string {
 }
 
 export function quotaLineText(quota: GeographicQuota): string {
-  let line = quota.addonKey ? `${ownLabel(addonNames, quota.addonKey)} · ${quota.status}` : 'No Geographic Capture add-on';
+  let line = quota.addonKey
+    ? `${ownLabel(addonNames, quota.addonKey)} · ${quota.status}`
+    : 'No Geographic Capture add-on';
   if (quota.allowance > 0) {
     const n = (value: number) => value.toLocaleString();
     line += ` · ${n(quota.used)} of ${n(quota.allowance)} used · ${n(quota.remaining)} remaining in the current 30-day window`;

@@ -23,8 +23,22 @@ const catalog: HelpCatalog = {
         { type: 'ul', items: ['one page', 'two'] },
       ],
     },
-    { id: 'pages', categoryId: 'start', title: 'Pages', description: 'Page basics.', related: [], blocks: [{ type: 'ol', items: ['a'] }] },
-    { id: 'groups', categoryId: 'lists', title: 'Groups', description: 'Group pages.', related: ['welcome'], blocks: [{ type: 'p', text: 'x' }] },
+    {
+      id: 'pages',
+      categoryId: 'start',
+      title: 'Pages',
+      description: 'Page basics.',
+      related: [],
+      blocks: [{ type: 'ol', items: ['a'] }],
+    },
+    {
+      id: 'groups',
+      categoryId: 'lists',
+      title: 'Groups',
+      description: 'Group pages.',
+      related: ['welcome'],
+      blocks: [{ type: 'p', text: 'x' }],
+    },
   ],
 };
 
@@ -69,7 +83,11 @@ describe('home', () => {
   ])('%s shows its categories', (start, headings, allTopics) => {
     render(<Harness start={start} />);
     expect(screen.getByRole('heading', { level: 1 })).toHaveTextContent('Help & Support');
-    expect(within(results()).getAllByRole('heading').map((h) => h.textContent)).toEqual(headings);
+    expect(
+      within(results())
+        .getAllByRole('heading')
+        .map((h) => h.textContent),
+    ).toEqual(headings);
     expect(within(results()).queryByRole('link', { name: 'All topics' }) !== null).toBe(allTopics);
   });
 
@@ -79,7 +97,11 @@ describe('home', () => {
     expect(navigations).toEqual([['/help?q=page', 'replace']]);
     expect(within(results()).getByRole('status')).toHaveTextContent('3 articles');
     const links = within(results()).getAllByRole('link');
-    expect(links.map((l) => l.getAttribute('href'))).toEqual(['/help/pages?q=page', '/help/groups?q=page', '/help/welcome?q=page']);
+    expect(links.map((l) => l.getAttribute('href'))).toEqual([
+      '/help/pages?q=page',
+      '/help/groups?q=page',
+      '/help/welcome?q=page',
+    ]);
     expect(links[0]).toHaveTextContent('StartPage basics.');
 
     fireEvent.keyDown(field(), { key: 'ArrowDown' });
@@ -121,7 +143,11 @@ describe('article', () => {
     expect(screen.getByText('What this is.')).toBeInTheDocument();
 
     const crumbs = screen.getByRole('navigation', { name: 'Breadcrumb' });
-    expect(within(crumbs).getAllByRole('link').map((l) => [l.textContent, l.getAttribute('href')])).toEqual([
+    expect(
+      within(crumbs)
+        .getAllByRole('link')
+        .map((l) => [l.textContent, l.getAttribute('href')]),
+    ).toEqual([
       ['Help & Support', '/help?q=page'],
       ['Start', '/help?category=start'],
     ]);
@@ -130,7 +156,11 @@ describe('article', () => {
     // A link inside the text never carries the search; related ids that name nothing are skipped.
     expect(screen.getByRole('link', { name: 'grouping pages' })).toHaveAttribute('href', '/help/groups');
     const related = screen.getByRole('region', { name: 'Related' });
-    expect(within(related).getAllByRole('link').map((l) => l.getAttribute('href'))).toEqual(['/help/groups?q=page']);
+    expect(
+      within(related)
+        .getAllByRole('link')
+        .map((l) => l.getAttribute('href')),
+    ).toEqual(['/help/groups?q=page']);
     expect(screen.getByRole('heading', { name: 'Overview' })).toBeInTheDocument();
     expect(screen.getByText('one page').closest('ul')).toBeInTheDocument();
 

@@ -16,23 +16,28 @@ export interface HelpCenterScreenProps {
   catalog?: HelpCatalog;
 }
 
-export function HelpCenterScreen({ articleId, search, onNavigate, catalog = builtInHelp.load() }: HelpCenterScreenProps) {
+export function HelpCenterScreen({
+  articleId,
+  search,
+  onNavigate,
+  catalog = builtInHelp.load(),
+}: HelpCenterScreenProps) {
   const { q, category } = parseHelpQuery(search);
-  const heading = useRef<HTMLHeadingElement>(null);
+  const headingRef = useRef<HTMLHeadingElement>(null);
   const onArticle = articleId !== undefined && articleId !== '';
   const article = onArticle ? catalog.articles.find((a) => a.id === articleId) : undefined;
 
   // A newly opened article is read from its heading, for keyboard and screen-reader users alike.
   useEffect(() => {
-    if (onArticle) heading.current?.focus();
-  }, [articleId]);
+    if (onArticle) headingRef.current?.focus();
+  }, [articleId, onArticle]);
 
   return (
     <HelpNavigateContext.Provider value={onNavigate}>
       <section class="help-center">
         <div class="page-head">
           <div>
-            <h1 ref={heading} tabIndex={-1} class="help-heading">
+            <h1 ref={headingRef} tabIndex={-1} class="help-heading">
               {article ? article.title : 'Help & Support'}
             </h1>
             <p>{article ? article.description : 'Documentation for the Quorvane workspace you have open.'}</p>

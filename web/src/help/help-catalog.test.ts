@@ -70,7 +70,12 @@ test('categories and articles have their fixed ids, order, categories, related i
     'troubleshooting',
   ]);
   expect(
-    helpCatalog.articles.map((a) => ({ id: a.id, categoryId: a.categoryId, related: a.related, blocks: a.blocks.map((b) => b.type) })),
+    helpCatalog.articles.map((a) => ({
+      id: a.id,
+      categoryId: a.categoryId,
+      related: a.related,
+      blocks: a.blocks.map((b) => b.type),
+    })),
   ).toEqual(shape);
 });
 

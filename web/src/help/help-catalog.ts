@@ -37,9 +37,15 @@ const articles: HelpArticle[] = [
     'What Quorvane does',
     'Quorvane watches public pages of the companies you follow and keeps evidence of every change.',
     'observation-and-change understanding-the-dashboard what-intelligence-analyzes',
-    p('Quorvane checks the public web pages you choose to monitor, such as pricing, product and careers pages of other companies. Each check captures the page as the service saw it: a screenshot, the rendered text, the page source and a structured extraction.'),
-    p('When a capture differs from the one before it, the service keeps both as [observations and a change](observation-and-change). You can open every change, see the text difference and the screenshots side by side, and download the evidence.'),
-    p('Quorvane Intelligence can add a short reading of what a change may mean. Readings are kept apart from the observed facts, so you can always tell what was seen from what was interpreted.'),
+    p(
+      'Quorvane checks the public web pages you choose to monitor, such as pricing, product and careers pages of other companies. Each check captures the page as the service saw it: a screenshot, the rendered text, the page source and a structured extraction.',
+    ),
+    p(
+      'When a capture differs from the one before it, the service keeps both as [observations and a change](observation-and-change). You can open every change, see the text difference and the screenshots side by side, and download the evidence.',
+    ),
+    p(
+      'Quorvane Intelligence can add a short reading of what a change may mean. Readings are kept apart from the observed facts, so you can always tell what was seen from what was interpreted.',
+    ),
   ),
   article(
     'organizations-and-workspaces',
@@ -47,10 +53,18 @@ const articles: HelpArticle[] = [
     'Organizations and workspaces',
     'Everything you see belongs to the organization you are signed in to.',
     'plans-and-trials signing-in-on-mac authentication-problems',
-    p('An organization is the account your team shares. Its workspace holds the companies, websites, monitored pages, changes, watchlists and reports that everyone in the organization sees.'),
-    p('This desktop is signed in to one organization at a time. Every screen shows the data of that organization only, and the subscription, allowances and usage shown in Settings are that organization’s.'),
-    p('To work with another organization, open Settings, choose Organization and then Switch organization. The choice is made in your browser; when it is done, Quorvane reloads every screen with the new organization’s data.'),
-    p('Members, roles and profile details are managed on the Quorvane website. Some actions, such as archiving a company or changing a geographic schedule, are offered only to members who may manage them.'),
+    p(
+      'An organization is the account your team shares. Its workspace holds the companies, websites, monitored pages, changes, watchlists and reports that everyone in the organization sees.',
+    ),
+    p(
+      'This desktop is signed in to one organization at a time. Every screen shows the data of that organization only, and the subscription, allowances and usage shown in Settings are that organization’s.',
+    ),
+    p(
+      'To work with another organization, open Settings, choose Organization and then Switch organization. The choice is made in your browser; when it is done, Quorvane reloads every screen with the new organization’s data.',
+    ),
+    p(
+      'Members, roles and profile details are managed on the Quorvane website. Some actions, such as archiving a company or changing a geographic schedule, are offered only to members who may manage them.',
+    ),
   ),
   article(
     'adding-companies-and-pages',
@@ -70,8 +84,12 @@ const articles: HelpArticle[] = [
       'On the website, choose Discover Pages, then Add monitored pages to see what was found.',
       'Select the pages you want to follow and choose Monitor Selected.',
     ),
-    p('Each monitored page takes one monitoring slot of your plan; see [allowances](monitoring-and-capture-allowances) for how slots are counted.'),
-    p('To follow a group of companies together, collect them in [watchlists](what-watchlists-are). A company can be in any number of watchlists.'),
+    p(
+      'Each monitored page takes one monitoring slot of your plan; see [allowances](monitoring-and-capture-allowances) for how slots are counted.',
+    ),
+    p(
+      'To follow a group of companies together, collect them in [watchlists](what-watchlists-are). A company can be in any number of watchlists.',
+    ),
   ),
   article(
     'understanding-the-dashboard',
@@ -79,15 +97,21 @@ const articles: HelpArticle[] = [
     'Understanding the Dashboard',
     'The Dashboard summarises the last seven days of your workspace.',
     'detected-changes what-intelligence-analyzes report-metrics',
-    p('The Dashboard is the first screen after sign-in. Everything on it covers the last seven days of the organization you are signed in to.'),
+    p(
+      'The Dashboard is the first screen after sign-in. Everything on it covers the last seven days of the organization you are signed in to.',
+    ),
     ul(
       'Four figures at the top summarise monitoring and changes in the period.',
       'Recent meaningful changes show a before and after glimpse of each page.',
       'Monitored companies show a small activity line each.',
       'Charts show the kinds of change and the activity of each day, and a list shows recent activity.',
     ),
-    p('While the workspace has no subscription, a welcome panel above the figures explains how to start one. The Geographic Capture card shows whether captures from other countries are available.'),
-    p('Quorvane remembers the Dashboard until you sign out or switch organization, so coming back shows it at once while it refreshes.'),
+    p(
+      'While the workspace has no subscription, a welcome panel above the figures explains how to start one. The Geographic Capture card shows whether captures from other countries are available.',
+    ),
+    p(
+      'Quorvane remembers the Dashboard until you sign out or switch organization, so coming back shows it at once while it refreshes.',
+    ),
   ),
   article(
     'how-monitoring-works',
@@ -95,10 +119,18 @@ const articles: HelpArticle[] = [
     'How website monitoring works',
     'Each monitored page is captured on a schedule and compared with its last capture.',
     'monitoring-intervals check-now observation-and-change',
-    p('The first capture of a page is its baseline. Later checks capture the page again and compare it with the last retained capture.'),
-    p('The service retains observations of the page, and records a change whenever a retained observation differs from the one before it. A check that finds no difference is counted as a check, but no change appears.'),
-    p('Monitored Pages lists every page of the workspace with its state, the result of its latest check and the times of its last check and last change. Monitoring Activity lists every check attempt of the organization.'),
-    p('Checks run on the Quorvane service, not on your computer: pages are monitored whether or not this program is open.'),
+    p(
+      'The first capture of a page is its baseline. Later checks capture the page again and compare it with the last retained capture.',
+    ),
+    p(
+      'The service retains observations of the page, and records a change whenever a retained observation differs from the one before it. A check that finds no difference is counted as a check, but no change appears.',
+    ),
+    p(
+      'Monitored Pages lists every page of the workspace with its state, the result of its latest check and the times of its last check and last change. Monitoring Activity lists every check attempt of the organization.',
+    ),
+    p(
+      'Checks run on the Quorvane service, not on your computer: pages are monitored whether or not this program is open.',
+    ),
   ),
   article(
     'monitoring-intervals',
@@ -106,9 +138,15 @@ const articles: HelpArticle[] = [
     'Monitoring intervals',
     'How often a page is checked depends on your plan.',
     'check-now plans-and-trials monitoring-and-capture-allowances',
-    p('The service checks active monitored pages at the interval of your organization’s plan. Settings, Billing & Subscription shows the interval of each plan.'),
-    p('Each check uses monitoring captures from your plan’s allowance. A shorter interval gives earlier changes and uses more captures.'),
-    p('When you need a page checked sooner, use [Check now](check-now) on Monitored Pages or on the company’s website.'),
+    p(
+      'The service checks active monitored pages at the interval of your organization’s plan. Settings, Billing & Subscription shows the interval of each plan.',
+    ),
+    p(
+      'Each check uses monitoring captures from your plan’s allowance. A shorter interval gives earlier changes and uses more captures.',
+    ),
+    p(
+      'When you need a page checked sooner, use [Check now](check-now) on Monitored Pages or on the company’s website.',
+    ),
   ),
   article(
     'check-now',
@@ -122,7 +160,9 @@ const articles: HelpArticle[] = [
       'After a failed check it reads Retry.',
       'It is not offered for paused or archived pages, and it is disabled when you may not manage monitoring or the page cannot be checked yet.',
     ),
-    p('A check now uses a monitoring capture like any scheduled check. Its result appears on the page’s row and in its Capture History.'),
+    p(
+      'A check now uses a monitoring capture like any scheduled check. Its result appears on the page’s row and in its Capture History.',
+    ),
   ),
   article(
     'pausing-and-archiving',
@@ -137,8 +177,12 @@ const articles: HelpArticle[] = [
       'Archive puts the page away with its history and frees its slot.',
       'Restore brings an archived page back without restarting its monitoring; resume it when you need it.',
     ),
-    p('Archiving a company stops monitoring of all its active pages. Restoring the company does not restart monitoring: its pages stay paused.'),
-    p('Correct URL replaces the address of a page that has no retained observations yet. Replace Page archives the page with its history and creates a new monitored page for the new address when a slot is free.'),
+    p(
+      'Archiving a company stops monitoring of all its active pages. Restoring the company does not restart monitoring: its pages stay paused.',
+    ),
+    p(
+      'Correct URL replaces the address of a page that has no retained observations yet. Replace Page archives the page with its history and creates a new monitored page for the new address when a slot is free.',
+    ),
   ),
   article(
     'monitoring-history',
@@ -146,13 +190,17 @@ const articles: HelpArticle[] = [
     'Monitoring history and evidence retention',
     'Every capture of a page stays in its Capture History for the retention period.',
     'historical-evidence retention failed-checks',
-    p('Open Capture History from the menu of a monitored page to see every capture of that page, newest first. It refreshes by itself while it is open.'),
+    p(
+      'Open Capture History from the menu of a monitored page to see every capture of that page, newest first. It refreshes by itself while it is open.',
+    ),
     ul(
       'Show all captures, standard ones or geographic ones, and filter geographic captures by country.',
       'Each capture offers its screenshot and evidence files.',
       'A capture that produced a change links to that change.',
     ),
-    p('Monitoring Activity shows the same kind of record for the whole organization. Captures older than your plan’s retention period are removed by the service.'),
+    p(
+      'Monitoring Activity shows the same kind of record for the whole organization. Captures older than your plan’s retention period are removed by the service.',
+    ),
   ),
   article(
     'failed-checks',
@@ -160,8 +208,12 @@ const articles: HelpArticle[] = [
     'Failed checks and troubleshooting',
     'A failed check means the service could not capture the page this time.',
     'checks-failing check-now monitoring-history',
-    p('A page whose latest check failed shows Check failed on its row, with the service’s message when there is one. Its earlier history is not affected.'),
-    p('Common causes include a page that no longer exists, a site that refuses automated visits, or a page that did not load in time. Use Retry to check it again.'),
+    p(
+      'A page whose latest check failed shows Check failed on its row, with the service’s message when there is one. Its earlier history is not affected.',
+    ),
+    p(
+      'Common causes include a page that no longer exists, a site that refuses automated visits, or a page that did not load in time. Use Retry to check it again.',
+    ),
     p('When a page keeps failing, follow the steps in [Website checks failing](checks-failing).'),
   ),
   article(
@@ -170,8 +222,12 @@ const articles: HelpArticle[] = [
     'What Watchlists are',
     'A watchlist is a named collection of companies in your workspace.',
     'watchlists-and-companies creating-watchlists pages-and-watchlists',
-    p('Watchlists let you group the companies you care about, for example direct competitors or companies of one market. Open Watchlists in the sidebar to see them, each with its number of companies and the date it was last updated.'),
-    p('A company can belong to any number of watchlists. Deleting a watchlist leaves its companies, their pages and their history in place.'),
+    p(
+      'Watchlists let you group the companies you care about, for example direct competitors or companies of one market. Open Watchlists in the sidebar to see them, each with its number of companies and the date it was last updated.',
+    ),
+    p(
+      'A company can belong to any number of watchlists. Deleting a watchlist leaves its companies, their pages and their history in place.',
+    ),
   ),
   article(
     'watchlists-and-companies',
@@ -179,8 +235,12 @@ const articles: HelpArticle[] = [
     'How Watchlists differ from Companies',
     'Companies hold websites and pages; watchlists only group companies.',
     'what-watchlists-are adding-companies-and-pages pages-and-watchlists',
-    p('A company is what Quorvane monitors: it has websites, and its websites have monitored pages. Every company belongs to the workspace once.'),
-    p('A watchlist is only a grouping. Adding a company to a watchlist or removing it changes nothing about its monitoring.'),
+    p(
+      'A company is what Quorvane monitors: it has websites, and its websites have monitored pages. Every company belongs to the workspace once.',
+    ),
+    p(
+      'A watchlist is only a grouping. Adding a company to a watchlist or removing it changes nothing about its monitoring.',
+    ),
     p('Only active companies can be added to a watchlist. Add new companies on the Companies screen first.'),
   ),
   article(
@@ -195,7 +255,9 @@ const articles: HelpArticle[] = [
       'Choose Add Company, pick a company and choose Add. Repeat for each company.',
       'Use Remove beside a company to take it out, Edit to rename the watchlist, and Delete to delete it.',
     ),
-    p('Companies in a watchlist are listed by name. Each name opens the company, where you find its websites and [monitored pages](pages-and-watchlists).'),
+    p(
+      'Companies in a watchlist are listed by name. Each name opens the company, where you find its websites and [monitored pages](pages-and-watchlists).',
+    ),
   ),
   article(
     'pages-and-watchlists',
@@ -203,7 +265,9 @@ const articles: HelpArticle[] = [
     'How monitored pages relate to Watchlists',
     'Watchlists hold companies; their pages stay with the company.',
     'adding-companies-and-pages what-watchlists-are how-monitoring-works',
-    p('A watchlist does not hold pages. The pages of a company in a watchlist are the company’s monitored pages, managed on the company’s screen and on Monitored Pages.'),
+    p(
+      'A watchlist does not hold pages. The pages of a company in a watchlist are the company’s monitored pages, managed on the company’s screen and on Monitored Pages.',
+    ),
     p('Pausing or archiving a page has no effect on watchlists, and a watchlist uses no monitoring slots.'),
   ),
   article(
@@ -212,8 +276,12 @@ const articles: HelpArticle[] = [
     'Understanding detected changes',
     'A change records that a page differed from its previous retained capture.',
     'observation-and-change comparing-versions what-intelligence-analyzes',
-    p('Changes lists the retained differences of all pages of your workspace, newest first; a company’s Changes shows those of one company. Each row names the companies, the page address, the date and what changed, such as the text or the layout.'),
-    p('Opening a change shows its facts, the text difference, the before and after screenshots, the evidence files and any structured changes, such as a price or a plan name.'),
+    p(
+      'Changes lists the retained differences of all pages of your workspace, newest first; a company’s Changes shows those of one company. Each row names the companies, the page address, the date and what changed, such as the text or the layout.',
+    ),
+    p(
+      'Opening a change shows its facts, the text difference, the before and after screenshots, the evidence files and any structured changes, such as a price or a plan name.',
+    ),
     p('When [Intelligence](what-intelligence-analyzes) has read the change, its analysis appears below the evidence.'),
   ),
   article(
@@ -222,9 +290,15 @@ const articles: HelpArticle[] = [
     'Observation versus change',
     'An observation is one retained capture; a change is the difference between two.',
     'what-quorvane-does historical-evidence observed-and-interpreted',
-    p('An observation is what the service saw at one moment: the address it asked for, the address it ended on, the HTTP status and the captured content.'),
-    p('A change always joins two observations of the same page: the one before and the one after. It says only that the page differed, and how.'),
-    p('Every change is backed by the evidence of both observations, so what a change says can always be checked against what the service saw.'),
+    p(
+      'An observation is what the service saw at one moment: the address it asked for, the address it ended on, the HTTP status and the captured content.',
+    ),
+    p(
+      'A change always joins two observations of the same page: the one before and the one after. It says only that the page differed, and how.',
+    ),
+    p(
+      'Every change is backed by the evidence of both observations, so what a change says can always be checked against what the service saw.',
+    ),
   ),
   article(
     'historical-evidence',
@@ -232,9 +306,15 @@ const articles: HelpArticle[] = [
     'Historical evidence and snapshots',
     'Each observation keeps its screenshot, text, source and extraction.',
     'comparing-versions retention monitoring-history',
-    p('On a change, each of the two observations offers its evidence: Screenshot, Rendered text, HTML source, Extraction and Evidence package, which holds all of them in one file.'),
-    p('Downloads are saved in your Downloads folder. When a file of the same name is already there, Quorvane saves the new one under a free name instead of replacing it.'),
-    p('Evidence is kept for your plan’s retention period. After that, the change stays listed but its files may no longer be available.'),
+    p(
+      'On a change, each of the two observations offers its evidence: Screenshot, Rendered text, HTML source, Extraction and Evidence package, which holds all of them in one file.',
+    ),
+    p(
+      'Downloads are saved in your Downloads folder. When a file of the same name is already there, Quorvane saves the new one under a free name instead of replacing it.',
+    ),
+    p(
+      'Evidence is kept for your plan’s retention period. After that, the change stays listed but its files may no longer be available.',
+    ),
   ),
   article(
     'comparing-versions',
@@ -242,8 +322,12 @@ const articles: HelpArticle[] = [
     'Comparing website versions',
     'Read a change through its text difference and its screenshots.',
     'detected-changes historical-evidence observation-and-change',
-    p('The text difference shows removed lines and added lines of the page’s rendered text, so wording, prices and links that changed stand out.'),
-    p('The before and after screenshots sit side by side (one above the other in a narrow window). Open a screenshot to see it in full and zoom in; Escape closes it.'),
+    p(
+      'The text difference shows removed lines and added lines of the page’s rendered text, so wording, prices and links that changed stand out.',
+    ),
+    p(
+      'The before and after screenshots sit side by side (one above the other in a narrow window). Open a screenshot to see it in full and zoom in; Escape closes it.',
+    ),
     p('Structured changes list facts the service extracted, such as a price that went from one value to another.'),
   ),
   article(
@@ -252,9 +336,15 @@ const articles: HelpArticle[] = [
     'What Intelligence analyzes',
     'Intelligence reads retained changes and says what they may mean for the business.',
     'observed-and-interpreted intelligence-limits detected-changes',
-    p('Quorvane Intelligence looks at the evidence of a retained change: the text difference, the screenshots and the structured changes.'),
-    p('Each reading has an importance (critical, important or interesting), a category, a confidence, a title, a summary and an analysis. Readings of one change are shown by importance.'),
-    p('The Intelligence screen lists recent readings of the whole workspace, and each change shows its own under Analysis, with its state, such as Queued for analysis or Analysis complete.'),
+    p(
+      'Quorvane Intelligence looks at the evidence of a retained change: the text difference, the screenshots and the structured changes.',
+    ),
+    p(
+      'Each reading has an importance (critical, important or interesting), a category, a confidence, a title, a summary and an analysis. Readings of one change are shown by importance.',
+    ),
+    p(
+      'The Intelligence screen lists recent readings of the whole workspace, and each change shows its own under Analysis, with its state, such as Queued for analysis or Analysis complete.',
+    ),
   ),
   article(
     'observed-and-interpreted',
@@ -262,9 +352,15 @@ const articles: HelpArticle[] = [
     'Observed changes versus AI interpretations',
     'Every reading says whether it records an observed fact or an interpretation.',
     'what-intelligence-analyzes significance-and-confidence observation-and-change',
-    p('A reading marked Observed change only restates what the evidence shows, such as a price that changed. It explains What changed.'),
-    p('A reading marked AI interpretation suggests what the change may mean. It explains the Potential business significance.'),
-    p('The diff, screenshots and structured changes are the evidence. An interpretation is a reading of that evidence, never a replacement for it.'),
+    p(
+      'A reading marked Observed change only restates what the evidence shows, such as a price that changed. It explains What changed.',
+    ),
+    p(
+      'A reading marked AI interpretation suggests what the change may mean. It explains the Potential business significance.',
+    ),
+    p(
+      'The diff, screenshots and structured changes are the evidence. An interpretation is a reading of that evidence, never a replacement for it.',
+    ),
   ),
   article(
     'significance-and-confidence',
@@ -272,9 +368,15 @@ const articles: HelpArticle[] = [
     'Significance and confidence',
     'Importance says how much a reading may matter; confidence, how sure it is.',
     'intelligence-limits observed-and-interpreted',
-    p('Importance is Critical, Important or Interesting. Critical readings are drawn in a warning colour and come first.'),
-    p('Confidence is Low, Medium or High. It reflects how clearly the evidence supports the reading, not how important the change is.'),
-    p('Use both together: a critical reading with low confidence is worth checking against the evidence before acting on it.'),
+    p(
+      'Importance is Critical, Important or Interesting. Critical readings are drawn in a warning colour and come first.',
+    ),
+    p(
+      'Confidence is Low, Medium or High. It reflects how clearly the evidence supports the reading, not how important the change is.',
+    ),
+    p(
+      'Use both together: a critical reading with low confidence is worth checking against the evidence before acting on it.',
+    ),
   ),
   article(
     'intelligence-limits',
@@ -282,9 +384,15 @@ const articles: HelpArticle[] = [
     'What Intelligence can and cannot conclude',
     'Readings describe public pages; they do not know a company’s intentions.',
     'observed-and-interpreted significance-and-confidence intelligence-allowances',
-    p('Intelligence sees only what the monitored pages showed. It cannot know why a company made a change, what it plans next, or what happens off its public website.'),
-    p('A change may have no product interpretation at all, for example a fixed typo. The change then shows Analysis complete without readings.'),
-    p('Treat readings as a starting point for your own judgement, and check the evidence of the change before relying on one.'),
+    p(
+      'Intelligence sees only what the monitored pages showed. It cannot know why a company made a change, what it plans next, or what happens off its public website.',
+    ),
+    p(
+      'A change may have no product interpretation at all, for example a fixed typo. The change then shows Analysis complete without readings.',
+    ),
+    p(
+      'Treat readings as a starting point for your own judgement, and check the evidence of the change before relying on one.',
+    ),
   ),
   article(
     'intelligence-allowances',
@@ -292,8 +400,12 @@ const articles: HelpArticle[] = [
     'Intelligence usage allowances',
     'Your plan includes a number of Intelligence analyses.',
     'monitoring-and-capture-allowances plans-and-trials intelligence-limits',
-    p('Each analysis of a change uses one Intelligence analysis from your organization’s allowance. Settings, Usage & Limits shows how many have been used.'),
-    p('When the allowance is used up, new changes are still recorded with all their evidence, but they are not analysed until the allowance allows it again.'),
+    p(
+      'Each analysis of a change uses one Intelligence analysis from your organization’s allowance. Settings, Usage & Limits shows how many have been used.',
+    ),
+    p(
+      'When the allowance is used up, new changes are still recorded with all their evidence, but they are not analysed until the allowance allows it again.',
+    ),
     p('The allowance belongs to the plan. See Billing & Subscription in Settings to change plans.'),
   ),
   article(
@@ -302,8 +414,12 @@ const articles: HelpArticle[] = [
     'What Geographic Capture does',
     'See a monitored page the way it is served in another country.',
     'regions-and-capture geographic-comparisons geographic-allowances',
-    p('Some sites show other prices, offers or languages by country. Geographic Capture captures a monitored page from a country you choose.'),
-    p('Each capture gives the same evidence as a standard check: screenshot, rendered text, page source and extraction. When the page differs from that country’s baseline, a change is recorded.'),
+    p(
+      'Some sites show other prices, offers or languages by country. Geographic Capture captures a monitored page from a country you choose.',
+    ),
+    p(
+      'Each capture gives the same evidence as a standard check: screenshot, rendered text, page source and extraction. When the page differs from that country’s baseline, a change is recorded.',
+    ),
     p('Geographic Capture needs the add-on. Open it from the menu of a monitored page.'),
   ),
   article(
@@ -312,9 +428,15 @@ const articles: HelpArticle[] = [
     'Available regions and capture modes',
     'Capture once from a country, or on a schedule.',
     'what-geographic-capture-does geographic-issues geographic-allowances',
-    p('The Geographic Capture panel lists the countries the service can capture from. Choose one under One-time capture and choose Capture from selected country.'),
-    p('Under Scheduled monitoring, add a country with its own interval, such as every 12 hours. Schedules can be paused and resumed, and do not use an extra page slot.'),
-    p('The panel shows the estimated monthly captures of the current schedules, and every capture with its status. Completed captures also appear in Capture History.'),
+    p(
+      'The Geographic Capture panel lists the countries the service can capture from. Choose one under One-time capture and choose Capture from selected country.',
+    ),
+    p(
+      'Under Scheduled monitoring, add a country with its own interval, such as every 12 hours. Schedules can be paused and resumed, and do not use an extra page slot.',
+    ),
+    p(
+      'The panel shows the estimated monthly captures of the current schedules, and every capture with its status. Completed captures also appear in Capture History.',
+    ),
   ),
   article(
     'geographic-comparisons',
@@ -322,9 +444,13 @@ const articles: HelpArticle[] = [
     'Geographic comparisons',
     'Geographic changes compare a page with its own baseline in the same country.',
     'comparing-versions what-geographic-capture-does historical-evidence',
-    p('Each country has its own baseline. A capture from a country is compared with the last retained capture from that same country, never with another country’s.'),
+    p(
+      'Each country has its own baseline. A capture from a country is compared with the last retained capture from that same country, never with another country’s.',
+    ),
     p('A change from a geographic capture says From and the country in the change list and on the change.'),
-    p('To compare two countries, open the screenshots of their captures from the Geographic Capture panel or from Capture History.'),
+    p(
+      'To compare two countries, open the screenshots of their captures from the Geographic Capture panel or from Capture History.',
+    ),
   ),
   article(
     'geographic-allowances',
@@ -332,7 +458,9 @@ const articles: HelpArticle[] = [
     'Capture allowances and add-ons',
     'Geographic captures use their own monthly allowance.',
     'geographic-addons monitoring-and-capture-allowances what-geographic-capture-does',
-    p('Every geographic capture, one-time or scheduled, uses one capture from the geographic allowance. The panel and the Dashboard card show what is used and what remains.'),
+    p(
+      'Every geographic capture, one-time or scheduled, uses one capture from the geographic allowance. The panel and the Dashboard card show what is used and what remains.',
+    ),
     p('The allowance comes with the Geographic Capture [add-on](geographic-addons) of your subscription.'),
     p('When the allowance is used up, no new captures can be queued until more are available.'),
   ),
@@ -342,9 +470,13 @@ const articles: HelpArticle[] = [
     'Report date ranges and company filters',
     'Choose the period and, if you like, one company.',
     'executive-summaries report-metrics understanding-the-dashboard',
-    p('Reports covers 7 days, 30 days or 90 days back from today, or a Custom range of calendar dates with From and To.'),
+    p(
+      'Reports covers 7 days, 30 days or 90 days back from today, or a Custom range of calendar dates with From and To.',
+    ),
     p('The Company filter limits the report to one company; All companies covers the whole workspace.'),
-    p('The service computes the report for the period you choose. Below it, scheduled reports can generate the same report daily, weekly or monthly.'),
+    p(
+      'The service computes the report for the period you choose. Below it, scheduled reports can generate the same report daily, weekly or monthly.',
+    ),
   ),
   article(
     'executive-summaries',
@@ -352,8 +484,12 @@ const articles: HelpArticle[] = [
     'Executive summaries',
     'Six counts that summarise monitoring in the period.',
     'report-metrics csv-and-pdf report-ranges',
-    p('The executive summary opens the report with six figures: pages monitored, checks performed, failed checks, changes detected, Intelligence findings and geographic captures.'),
-    p('Below it come the monitoring activity by day, the retained changes with their findings, the Intelligence findings and the geographic captures.'),
+    p(
+      'The executive summary opens the report with six figures: pages monitored, checks performed, failed checks, changes detected, Intelligence findings and geographic captures.',
+    ),
+    p(
+      'Below it come the monitoring activity by day, the retained changes with their findings, the Intelligence findings and the geographic captures.',
+    ),
     p('Long sections list their first rows only; the summary counts always include every matching row.'),
   ),
   article(
@@ -363,7 +499,9 @@ const articles: HelpArticle[] = [
     'Take a report out of Quorvane as a spreadsheet or a document.',
     'executive-summaries report-ranges report-metrics',
     p('Export CSV saves the report’s data as a CSV file in your Downloads folder.'),
-    p('Print opens the system’s print dialog for the report. Choose to print to a file there to keep a PDF; the navigation and toolbars are left out, and the [executive summary](executive-summaries) comes first.'),
+    p(
+      'Print opens the system’s print dialog for the report. Choose to print to a file there to keep a PDF; the navigation and toolbars are left out, and the [executive summary](executive-summaries) comes first.',
+    ),
     p('Generated scheduled reports offer the same two actions for each run.'),
   ),
   article(
@@ -388,9 +526,15 @@ const articles: HelpArticle[] = [
     'Subscription plans and trials',
     'A base plan with a 14-day trial, and an optional add-on.',
     'monitoring-and-capture-allowances enterprise organizations-and-workspaces',
-    p('Each organization has one subscription: a base plan that includes a 14-day trial, and the optional Geographic Capture add-on.'),
-    p('Settings, Billing & Subscription shows the current plan and its state. Choosing a plan or managing payment opens the service’s secure checkout or billing portal in your browser.'),
-    p('The plan sets the allowances, the monitoring interval and the retention period. The service applies them; this program only shows them.'),
+    p(
+      'Each organization has one subscription: a base plan that includes a 14-day trial, and the optional Geographic Capture add-on.',
+    ),
+    p(
+      'Settings, Billing & Subscription shows the current plan and its state. Choosing a plan or managing payment opens the service’s secure checkout or billing portal in your browser.',
+    ),
+    p(
+      'The plan sets the allowances, the monitoring interval and the retention period. The service applies them; this program only shows them.',
+    ),
   ),
   article(
     'monitoring-and-capture-allowances',
@@ -398,9 +542,15 @@ const articles: HelpArticle[] = [
     'Monitoring and capture allowances',
     'How monitored pages, captures and analyses are counted.',
     'plans-and-trials intelligence-allowances geographic-allowances',
-    p('Your plan allows a number of monitored pages (slots), monitoring captures and Intelligence analyses. Settings, Usage & Limits shows each with its use.'),
-    p('An active page uses one slot; paused and archived pages use none. Every check, scheduled or Check now, uses a capture.'),
-    p('When more pages are active than the plan allows, Monitored Pages says how many to pause or archive before adding or resuming pages. History stays available.'),
+    p(
+      'Your plan allows a number of monitored pages (slots), monitoring captures and Intelligence analyses. Settings, Usage & Limits shows each with its use.',
+    ),
+    p(
+      'An active page uses one slot; paused and archived pages use none. Every check, scheduled or Check now, uses a capture.',
+    ),
+    p(
+      'When more pages are active than the plan allows, Monitored Pages says how many to pause or archive before adding or resuming pages. History stays available.',
+    ),
   ),
   article(
     'retention',
@@ -409,7 +559,9 @@ const articles: HelpArticle[] = [
     'How long observations and evidence are kept.',
     'historical-evidence monitoring-history plans-and-trials',
     p('The plan sets how long the service keeps observations, captures and their evidence files.'),
-    p('Older captures are removed from Capture History and Monitoring Activity. Reports of periods outside retention may show counts without their content.'),
+    p(
+      'Older captures are removed from Capture History and Monitoring Activity. Reports of periods outside retention may show counts without their content.',
+    ),
     p('Download evidence you need to keep longer; downloaded files stay on your computer.'),
   ),
   article(
@@ -420,7 +572,9 @@ const articles: HelpArticle[] = [
     'geographic-allowances what-geographic-capture-does plans-and-trials',
     p('Geographic Capture is an add-on to the base plan. It brings a monthly allowance of geographic captures.'),
     p('Add it in Settings, Billing & Subscription; checkout opens in your browser.'),
-    p('Without the add-on no geographic captures can be queued; the Geographic Capture card of the Dashboard then leads to Billing & Subscription.'),
+    p(
+      'Without the add-on no geographic captures can be queued; the Geographic Capture card of the Dashboard then leads to Billing & Subscription.',
+    ),
   ),
   article(
     'enterprise',
@@ -428,9 +582,15 @@ const articles: HelpArticle[] = [
     'Enterprise accounts',
     'Larger allowances and terms are arranged with Quorvane.',
     'plans-and-trials monitoring-and-capture-allowances organizations-and-workspaces',
-    p('Organizations that need more pages, captures or analyses than the listed plans can arrange an enterprise account with Quorvane.'),
-    p('An enterprise account works like any other: its allowances appear in Usage & Limits and the service applies them.'),
-    p('An enterprise account is billed outside the checkout, so Billing & Subscription shows its state but offers no plan cards.'),
+    p(
+      'Organizations that need more pages, captures or analyses than the listed plans can arrange an enterprise account with Quorvane.',
+    ),
+    p(
+      'An enterprise account works like any other: its allowances appear in Usage & Limits and the service applies them.',
+    ),
+    p(
+      'An enterprise account is billed outside the checkout, so Billing & Subscription shows its state but offers no plan cards.',
+    ),
   ),
   article(
     'installing-macos',
@@ -444,7 +604,9 @@ const articles: HelpArticle[] = [
       'Choose Sign in. Your default browser opens the Quorvane sign-in page.',
       'Sign in there. The browser hands the sign-in back to Quorvane, which opens the Dashboard.',
     ),
-    p('This build runs on a Linux desktop. It keeps your sign-in in the desktop’s keyring (Secret Service, such as GNOME Keyring), shows desktop notifications through the notification server, and shows a status-bar icon where the desktop offers one.'),
+    p(
+      'This build runs on a Linux desktop. It keeps your sign-in in the desktop’s keyring (Secret Service, such as GNOME Keyring), shows desktop notifications through the notification server, and shows a status-bar icon where the desktop offers one.',
+    ),
   ),
   article(
     'signing-in-on-mac',
@@ -452,8 +614,12 @@ const articles: HelpArticle[] = [
     'Signing in and switching organizations',
     'Sign-in happens in your browser; Quorvane keeps it in the keyring.',
     'automatic-sign-in organizations-and-workspaces authentication-problems',
-    p('Sign in opens your default browser. After you sign in there, the browser returns to Quorvane through a private address on this computer, and the desktop is signed in.'),
-    p('To change organization, open Settings, Organization, and choose Switch organization. Your browser opens again to make the choice; Quorvane then reloads its screens.'),
+    p(
+      'Sign in opens your default browser. After you sign in there, the browser returns to Quorvane through a private address on this computer, and the desktop is signed in.',
+    ),
+    p(
+      'To change organization, open Settings, Organization, and choose Switch organization. Your browser opens again to make the choice; Quorvane then reloads its screens.',
+    ),
     p('Sign out ends the sign-in on this computer, removes it from the keyring and asks the service to revoke it.'),
   ),
   article(
@@ -462,8 +628,12 @@ const articles: HelpArticle[] = [
     'Automatic sign-in and Keychain behavior',
     'Let Quorvane restore your sign-in when it starts.',
     'signing-in-on-mac authentication-problems',
-    p('Turn on Sign me in automatically when Quorvane starts, on the sign-in screen or in Settings, My Account. Quorvane then restores the saved sign-in at start instead of showing the sign-in screen.'),
-    p('The saved sign-in lives in the desktop’s keyring. When the keyring is locked, your desktop may ask for its password first; if access is refused, Quorvane says so and you can sign in again.'),
+    p(
+      'Turn on Sign me in automatically when Quorvane starts, on the sign-in screen or in Settings, My Account. Quorvane then restores the saved sign-in at start instead of showing the sign-in screen.',
+    ),
+    p(
+      'The saved sign-in lives in the desktop’s keyring. When the keyring is locked, your desktop may ask for its password first; if access is refused, Quorvane says so and you can sign in again.',
+    ),
     p('Signing out turns automatic sign-in off. For more, see [Authentication problems](authentication-problems).'),
   ),
   article(
@@ -473,8 +643,12 @@ const articles: HelpArticle[] = [
     'Replace the program with a newer build; your settings stay.',
     'installing-macos signing-in-on-mac',
     p('Quorvane does not update itself. To update, quit Quorvane and replace the program with the newer build.'),
-    p('Your sign-in stays in the keyring, and your settings stay in ~/Library/Application Support/io.quorvane.app/ in your home folder, so the new version starts signed in.'),
-    p('Quit from the status-bar icon or the application menu before replacing the program; closing the window leaves it running in the background.'),
+    p(
+      'Your sign-in stays in the keyring, and your settings stay in ~/Library/Application Support/io.quorvane.app/ in your home folder, so the new version starts signed in.',
+    ),
+    p(
+      'Quit from the status-bar icon or the application menu before replacing the program; closing the window leaves it running in the background.',
+    ),
   ),
   article(
     'checks-failing',
@@ -510,7 +684,9 @@ const articles: HelpArticle[] = [
     'Monitoring paused or unavailable',
     'Why a page is paused, and how to resume it.',
     'pausing-and-archiving plans-and-trials monitoring-and-capture-allowances',
-    p('A page is paused when someone paused it, when its company was archived and then restored, or when the page itself was restored from the archive: restoring never restarts monitoring.'),
+    p(
+      'A page is paused when someone paused it, when its company was archived and then restored, or when the page itself was restored from the archive: restoring never restarts monitoring.',
+    ),
     p('Resume it from the page’s menu. Resuming needs a free monitoring slot and permission to manage monitoring.'),
     p('If the workspace is over its slot limit, pause or archive other pages first, or change plan.'),
   ),
@@ -535,9 +711,15 @@ const articles: HelpArticle[] = [
     'Authentication problems',
     'What to do when signing in does not complete.',
     'organizations-and-workspaces automatic-sign-in signing-in-on-mac',
-    p('If the browser did not open, check that your desktop has a default web browser. If you closed the browser without signing in, choose Sign in again.'),
-    p('If Quorvane cannot read the saved sign-in, unlock your keyring or sign in again; the keyring must be running in your desktop session.'),
-    p('If signing out says the sign-in grant could not be revoked, this computer is signed out all the same and its saved sign-in is gone.'),
+    p(
+      'If the browser did not open, check that your desktop has a default web browser. If you closed the browser without signing in, choose Sign in again.',
+    ),
+    p(
+      'If Quorvane cannot read the saved sign-in, unlock your keyring or sign in again; the keyring must be running in your desktop session.',
+    ),
+    p(
+      'If signing out says the sign-in grant could not be revoked, this computer is signed out all the same and its saved sign-in is gone.',
+    ),
   ),
 ];
 

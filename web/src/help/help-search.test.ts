@@ -83,7 +83,11 @@ const fixture: HelpCatalog = {
 describe('searchHelp', () => {
   test.each([
     ['blanks only', '   ', []],
-    ['every term must occur somewhere; equal scores go by title', 'page history', ['title', 'desc', 'linked', 'body-only']],
+    [
+      'every term must occur somewhere; equal scores go by title',
+      'page history',
+      ['title', 'desc', 'linked', 'body-only'],
+    ],
     // "alpha page" sorts before "Bravo page" by the locale, not by character codes.
     ['ties by title in the locale order', 'page', ['tie-a', 'tie-b', 'title', 'desc', 'linked', 'body-only']],
     ['a repeated term counts again', 'history history', ['title', 'desc', 'linked', 'body-only']],

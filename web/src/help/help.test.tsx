@@ -1,7 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, expect, test, vi } from 'vitest';
 import { interceptLinkClick } from '../links/intercept-link-click';
-import { setInAppNavigator } from '../links/navigator';
 import { helpArticlePath, helpPath } from '../links/paths';
 import { HelpLink } from './HelpLink';
 
@@ -24,15 +23,12 @@ test.each([
   expect(helpArticlePath(id, options)).toBe(expected);
 });
 
-afterEach(() => {
-  document.removeEventListener('click', interceptLinkClick);
-  setInAppNavigator(null);
-});
+const navigate = vi.fn();
+const onClick = (event: MouseEvent) => interceptLinkClick(event, navigate);
+afterEach(() => document.removeEventListener('click', onClick));
 
 test('a click on a help link moves the interface to the article', () => {
-  const navigate = vi.fn();
-  setInAppNavigator(navigate);
-  document.addEventListener('click', interceptLinkClick);
+  document.addEventListener('click', onClick);
   render(<HelpLink articleId="what-watchlists-are">About watchlists</HelpLink>);
   const link = screen.getByRole('link', { name: 'About watchlists' });
   expect(link).toHaveClass('help-link');

@@ -9,7 +9,10 @@ export interface HelpSearchResult {
 // Every term must occur somewhere; a term weighs 5 in the title, 3 in the description and 1 in
 // the body, so title matches lead. Equal scores go by title.
 export function searchHelp(catalog: HelpCatalog, query: string): HelpSearchResult[] {
-  const terms = query.toLowerCase().split(/\s+/).filter((term) => term !== '');
+  const terms = query
+    .toLowerCase()
+    .split(/\s+/)
+    .filter((term) => term !== '');
   if (terms.length === 0) return [];
   const results: HelpSearchResult[] = [];
   for (const article of catalog.articles) {

@@ -1,8 +1,9 @@
-import { getHostHooks } from '../api/host-hooks';
+import { currentHost } from '../api/host';
 import { classifyLink } from './classify-link';
-import { navigateInApp } from './navigator';
 
-export function interceptLinkClick(event: MouseEvent): void {
+// A click on a link of the page: an in-app path goes to `navigate`, an outside address to the
+// default browser through the host; anything else is left to the document.
+export function interceptLinkClick(event: MouseEvent, navigate: (path: string) => void): void {
   if (event.defaultPrevented || event.button !== 0) return;
   const target = event.target;
   if (!(target instanceof Element)) return;
@@ -11,11 +12,12 @@ export function interceptLinkClick(event: MouseEvent): void {
   const kind = classifyLink(link.href, window.location.href);
   if (kind.kind === 'app') {
     event.preventDefault();
-    navigateInApp(kind.path);
+    navigate(kind.path);
   } else if (kind.kind === 'external') {
     event.preventDefault();
-    const hooks = getHostHooks();
     // A refused outside link is not shown: the native side already decided.
-    void hooks?.openExternal(kind.url).catch(() => undefined);
+    void currentHost()
+      .openExternal(kind.url)
+      .catch(() => undefined);
   }
 }

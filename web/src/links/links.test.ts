@@ -1,20 +1,40 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { setHostHooks } from '../api/host-hooks';
 import { classifyLink, isOutsideAddress } from './classify-link';
 import { interceptLinkClick } from './intercept-link-click';
-import { setInAppNavigator } from './navigator';
+import { noHost } from '../api/host';
+import { changeHost } from '../test-support/test-host';
 
 const ownPage = 'quorvane://localhost/companies?archived=false';
 
 describe('classifyLink', () => {
   test.each([
-    ['an own-scheme link to another path', '/companies?archived=true', ownPage, { kind: 'app', path: '/companies?archived=true' }],
-    ['an absolute own-scheme link', 'quorvane://localhost/changes/c1#top', ownPage, { kind: 'app', path: '/changes/c1' }],
+    [
+      'an own-scheme link to another path',
+      '/companies?archived=true',
+      ownPage,
+      { kind: 'app', path: '/companies?archived=true' },
+    ],
+    [
+      'an absolute own-scheme link',
+      'quorvane://localhost/changes/c1#top',
+      ownPage,
+      { kind: 'app', path: '/changes/c1' },
+    ],
     ['a fragment of the page itself', '#section', ownPage, { kind: 'ignore' }],
     ['the same path and query with a fragment', '/companies?archived=false#x', ownPage, { kind: 'ignore' }],
     ['another host on the own scheme', 'quorvane://other/companies', ownPage, { kind: 'ignore' }],
-    ['a public https page', 'https://example.com/pricing?a=1', ownPage, { kind: 'external', url: 'https://example.com/pricing?a=1' }],
-    ['a public http page, host upper case', 'http://EXAMPLE.com', ownPage, { kind: 'external', url: 'http://example.com/' }],
+    [
+      'a public https page',
+      'https://example.com/pricing?a=1',
+      ownPage,
+      { kind: 'external', url: 'https://example.com/pricing?a=1' },
+    ],
+    [
+      'a public http page, host upper case',
+      'http://EXAMPLE.com',
+      ownPage,
+      { kind: 'external', url: 'http://example.com/' },
+    ],
     ['mailto', 'mailto:team@example.com', ownPage, { kind: 'ignore' }],
     ['a user name', 'https://user@example.com/', ownPage, { kind: 'ignore' }],
     ['a password', 'https://:secret@example.com/', ownPage, { kind: 'ignore' }],
@@ -31,12 +51,32 @@ describe('classifyLink', () => {
     ['another IPv4-mapped loopback', 'http://[::ffff:7f12:3456]/', ownPage, { kind: 'ignore' }],
     ['a name under localhost', 'http://app.localhost:3000/', ownPage, { kind: 'ignore' }],
     ['localhost with a final dot', 'http://LOCALHOST./', ownPage, { kind: 'ignore' }],
-    ['128.0.0.1, outside the loopback range', 'http://128.0.0.1/', ownPage, { kind: 'external', url: 'http://128.0.0.1/' }],
-    ['an IPv4-mapped public address', 'http://[::ffff:8.8.8.8]/', ownPage, { kind: 'external', url: 'http://[::ffff:808:808]/' }],
-    ['a name that only ends in localhost', 'https://notlocalhost/', ownPage, { kind: 'external', url: 'https://notlocalhost/' }],
+    [
+      '128.0.0.1, outside the loopback range',
+      'http://128.0.0.1/',
+      ownPage,
+      { kind: 'external', url: 'http://128.0.0.1/' },
+    ],
+    [
+      'an IPv4-mapped public address',
+      'http://[::ffff:8.8.8.8]/',
+      ownPage,
+      { kind: 'external', url: 'http://[::ffff:808:808]/' },
+    ],
+    [
+      'a name that only ends in localhost',
+      'https://notlocalhost/',
+      ownPage,
+      { kind: 'external', url: 'https://notlocalhost/' },
+    ],
     ['an unparsable link', 'https://exa mple.com:99999/', ownPage, { kind: 'ignore' }],
     ['an unparsable page', '/x', 'not a url', { kind: 'ignore' }],
-    ['a link on an http page of the same origin', 'http://127.0.0.1:1420/reports', 'http://127.0.0.1:1420/app', { kind: 'app', path: '/reports' }],
+    [
+      'a link on an http page of the same origin',
+      'http://127.0.0.1:1420/reports',
+      'http://127.0.0.1:1420/app',
+      { kind: 'app', path: '/reports' },
+    ],
   ])('%s', (_name, link, page, expected) => {
     expect(classifyLink(link, page)).toEqual(expected);
   });
@@ -65,18 +105,17 @@ describe('isOutsideAddress: only what opens in the default browser becomes a lin
 describe('interceptLinkClick', () => {
   const navigate = vi.fn();
   const openExternal = vi.fn(async () => undefined);
+  const onClick = (event: MouseEvent) => interceptLinkClick(event, navigate);
 
   beforeEach(() => {
     navigate.mockClear();
     openExternal.mockClear();
-    setInAppNavigator(navigate);
-    setHostHooks({ openExternal, saveDownload: async () => undefined });
-    document.addEventListener('click', interceptLinkClick);
+    changeHost({ openExternal, saveDownload: async () => undefined });
+    document.addEventListener('click', onClick);
   });
   afterEach(() => {
-    document.removeEventListener('click', interceptLinkClick);
-    setInAppNavigator(null);
-    setHostHooks(null);
+    document.removeEventListener('click', onClick);
+    changeHost({ openExternal: noHost.openExternal, saveDownload: noHost.saveDownload });
     document.body.innerHTML = '';
   });
 

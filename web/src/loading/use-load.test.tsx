@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { render as renderNow } from 'preact';
-import { afterEach, expect, test } from 'vitest';
+import { afterEach, describe, expect, test } from 'vitest';
 import { cancellation } from '../api/errors';
 import { LoadErrorState } from '../widgets/LoadErrorState';
 import { OrganizationKeyContext } from './organization-key';
@@ -9,9 +9,19 @@ import { useLoad, type Load, type LoadOptions, type ScreenLoad } from './use-loa
 afterEach(cleanup);
 
 let latest: Load<string>;
-function Probe({ loadKey, load, options }: { loadKey: string | null; load: ScreenLoad<string>; options?: LoadOptions<string> }) {
-  latest = useLoad(loadKey, load, 'The list could not be loaded.', options);
-  const { state, retry, failure } = latest;
+const keepLatest = (load: Load<string>) => void (latest = load);
+function Probe({
+  loadKey,
+  load,
+  options,
+}: {
+  loadKey: string | null;
+  load: ScreenLoad<string>;
+  options?: LoadOptions<string>;
+}) {
+  const hook = useLoad(loadKey, load, 'The list could not be loaded.', options);
+  keepLatest(hook);
+  const { state, retry, failure } = hook;
   return (
     <>
       {failure && <p role="status">{failure}</p>}
@@ -22,7 +32,12 @@ function Probe({ loadKey, load, options }: { loadKey: string | null; load: Scree
   );
 }
 
-function Screen(props: { load: ScreenLoad<string>; organizationKey: string; loadKey?: string | null; options?: LoadOptions<string> }) {
+function Screen(props: {
+  load: ScreenLoad<string>;
+  organizationKey: string;
+  loadKey?: string | null;
+  options?: LoadOptions<string>;
+}) {
   return (
     <OrganizationKeyContext.Provider value={props.organizationKey}>
       <Probe loadKey={props.loadKey === undefined ? 'list' : props.loadKey} load={props.load} options={props.options} />
@@ -32,7 +47,12 @@ function Screen(props: { load: ScreenLoad<string>; organizationKey: string; load
 
 // Loads the test answers one by one, remembering each one's signal and fresh flag.
 function controlled() {
-  const calls: { signal: AbortSignal; fresh: boolean; resolve: (text: string) => void; reject: (e: unknown) => void }[] = [];
+  const calls: {
+    signal: AbortSignal;
+    fresh: boolean;
+    resolve: (text: string) => void;
+    reject: (e: unknown) => void;
+  }[] = [];
   const load: ScreenLoad<string> = (signal, fresh) =>
     new Promise((resolve, reject) => {
       calls.push({ signal, fresh, resolve, reject });
@@ -71,7 +91,7 @@ test('a new organization key aborts the running load, whose abort is never shown
   expect(screen.queryByRole('alert')).toBeNull();
 });
 
-test('another key shows loading at once, never the earlier key\'s data, and drops the earlier reply', async () => {
+test("another key shows loading at once, never the earlier key's data, and drops the earlier reply", async () => {
   const { load, calls } = controlled();
   const { rerender } = render(<Screen load={load} organizationKey="signed-in" loadKey="a" />);
   await waitFor(() => expect(calls).toHaveLength(1));
@@ -129,7 +149,7 @@ test('a reload asks anew, "Try again" may share; an action\'s data replaces what
   const { load, calls } = controlled();
   render(<Screen load={load} organizationKey="signed-in" />);
   await waitFor(() => expect(calls).toHaveLength(1));
-  act(() => latest.reload());
+  act(() => void latest.reload());
   await waitFor(() => expect(calls).toHaveLength(2));
   act(() => latest.retry());
   await waitFor(() => expect(calls).toHaveLength(3));
@@ -146,4 +166,107 @@ test('the load is sent as the screen is committed, before its first frame is dra
   expect(calls).toHaveLength(1);
   renderNow(null, container);
   expect(calls[0].signal.aborted).toBe(true);
+});
+
+describe('what stays on screen while the next load runs', () => {
+  // After a failed load, with or without data shown: what a "Try again" shows until its reply.
+  test.each([
+    ['by default a load clears the error', undefined, { withData: 'Loading', withoutData: 'Loading' }],
+    [
+      '"beside-data" keeps the line beside data only',
+      'beside-data' as const,
+      { withData: 'Offline.', withoutData: 'Loading' },
+    ],
+    [
+      '"always" keeps the error in place of data too',
+      'always' as const,
+      { withData: 'Offline.', withoutData: 'Offline.' },
+    ],
+  ])('%s', async (_label, errorStays, expected) => {
+    for (const [withData, shows] of [
+      [true, expected.withData],
+      [false, expected.withoutData],
+    ] as const) {
+      const { load, calls } = controlled();
+      const cached = withData ? () => 'cached list' : undefined;
+      const view = render(<Screen load={load} organizationKey="signed-in" options={{ cached, errorStays }} />);
+      await waitFor(() => expect(calls).toHaveLength(1));
+      act(() => calls[0].reject(new Error('Offline.')));
+      await screen.findByText('Offline.');
+      act(() => latest.retry());
+      await waitFor(() => expect(calls).toHaveLength(2));
+      if (shows === 'Loading') {
+        expect(screen.queryByText('Offline.')).toBeNull();
+        if (!withData) expect(screen.getByText('Loading')).toBeInTheDocument();
+      } else {
+        expect(screen.getByText('Offline.')).toBeInTheDocument();
+        expect(screen.queryByText('Loading')).toBeNull();
+      }
+      act(() => calls[1].resolve('fresh list'));
+      await screen.findByText('fresh list');
+      expect(screen.queryByText('Offline.')).toBeNull();
+      view.unmount();
+    }
+  });
+
+  test('"always" with a scope keeps the list and the error across keys until a load succeeds', async () => {
+    const { load, calls } = controlled();
+    const options = { scope: 'list', errorStays: 'always' as const };
+    const { rerender } = render(<Screen load={load} organizationKey="signed-in" loadKey="a" options={options} />);
+    await waitFor(() => expect(calls).toHaveLength(1));
+    act(() => calls[0].resolve('list a'));
+    await screen.findByText('list a');
+    rerender(<Screen load={load} organizationKey="signed-in" loadKey="b" options={options} />);
+    await waitFor(() => expect(calls).toHaveLength(2));
+    act(() => calls[1].reject(new Error('Busy.')));
+    expect(await screen.findByRole('status')).toHaveTextContent('Busy.');
+    rerender(<Screen load={load} organizationKey="signed-in" loadKey="c" options={options} />);
+    await waitFor(() => expect(calls).toHaveLength(3));
+    expect(screen.getByRole('status')).toHaveTextContent('Busy.');
+    expect(screen.getByText('list a')).toBeInTheDocument();
+    act(() => calls[2].resolve('list c'));
+    await screen.findByText('list c');
+    expect(screen.queryByRole('status')).toBeNull();
+    // Another organization keeps none of it.
+    rerender(<Screen load={load} organizationKey="organization-2" loadKey="c" options={options} />);
+    expect(screen.getByText('Loading')).toBeInTheDocument();
+  });
+});
+
+describe('answers that no longer belong', () => {
+  test('a reload replaces the running load: the earlier answer, coming last, is dropped', async () => {
+    const { load, calls } = controlled();
+    render(<Screen load={load} organizationKey="signed-in" />);
+    await waitFor(() => expect(calls).toHaveLength(1));
+    let shown: Promise<boolean> = Promise.resolve(false);
+    act(() => void (shown = latest.reload()));
+    await waitFor(() => expect(calls).toHaveLength(2));
+    expect(calls[0].signal.aborted).toBe(true);
+    act(() => calls[1].resolve('after the action'));
+    expect(await shown).toBe(true);
+    act(() => calls[0].resolve('before the action'));
+    await act(async () => undefined);
+    expect(screen.getByText('after the action')).toBeInTheDocument();
+  });
+
+  test("an action's data stops the running load of its key; data of an earlier key does not", async () => {
+    const { load, calls } = controlled();
+    const options = { scope: 'list' };
+    const { rerender } = render(<Screen load={load} organizationKey="signed-in" loadKey="a" options={options} />);
+    await waitFor(() => expect(calls).toHaveLength(1));
+    act(() => latest.setData('saved by an action'));
+    expect(calls[0].signal.aborted).toBe(true);
+    act(() => calls[0].resolve('list from before'));
+    await act(async () => undefined);
+    expect(screen.getByText('saved by an action')).toBeInTheDocument();
+
+    // Under key b the data shown is still key a's: the action changes it, and b's load replaces it.
+    rerender(<Screen load={load} organizationKey="signed-in" loadKey="b" options={options} />);
+    await waitFor(() => expect(calls).toHaveLength(2));
+    act(() => latest.setData((shown) => `${shown} and more`));
+    expect(screen.getByText('saved by an action and more')).toBeInTheDocument();
+    expect(calls[1].signal.aborted).toBe(false);
+    act(() => calls[1].resolve('list b'));
+    await screen.findByText('list b');
+  });
 });

@@ -1,7 +1,8 @@
-import { useLayoutEffect, useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { errorText, isAbortError } from '../api/errors';
 import type { LoadState } from './load-state';
 import { useOrganizationKey } from './organization-key';
+import { startTicker } from './ticker';
 
 // One load of a screen. `fresh` is true for a load that `reload` started (the reload after an
 // action), which must ask the service anew rather than join a request sent before the action.
@@ -13,84 +14,195 @@ export interface LoadOptions<T> {
   // Data loaded under an earlier key of the same scope stays on screen while the next key loads
   // (and when it fails); by default the scope is the key itself.
   scope?: string;
+  // How long an error stays while the next load runs. By default a load clears it as it starts;
+  // "beside-data": the line beside data shown stays until a load succeeds (a screen without data
+  // starts again from loading); "always": the error stays until a load succeeds, also in place of
+  // the data.
+  errorStays?: 'beside-data' | 'always';
+  // Loads again every `every` milliseconds while the page is visible (and `active`, by default
+  // true); a tick is skipped while a load runs.
+  poll?: { every: number; active?: boolean };
+  // Builds the data to show from the data shown and the data a load brought, so that equal rows
+  // keep their identity and are not drawn again.
+  keep?: (shown: T, loaded: T) => T;
+  // The data belongs to no organization: a switch neither drops it nor loads again.
+  anyOrganization?: boolean;
 }
 
 export interface Load<T> {
   state: LoadState<T>;
   // The sentence of a load that failed while data stays on screen.
   failure: string | null;
-  // Loads again under the same key: "Try again", or a fresh reload after an action.
+  // What the data belongs to (the organization and the key): an action's result belongs to the
+  // screen while this stays the same.
+  key: string;
+  // Rises with every "Try again" and, for a poll, with every load that succeeds: an action's
+  // error line stays only until then.
+  round: number;
+  // A load other than a poll's tick runs (entry, another key, "Try again", a reload).
+  pending: boolean;
+  // Loads again under the same key: "Try again"; a fresh reload after an action, which settles
+  // true once its data shows.
   retry: () => void;
-  reload: () => void;
+  reload: () => Promise<boolean>;
   // An action's result replaces the data shown; given a function, it is built from the data shown
-  // at that moment (a refresh may have changed it since the action began).
+  // at that moment. A load of the same key that is still running would bring older data: it stops.
   setData: (data: T | ((shown: T | undefined) => T)) => void;
+  // An action starts: the line beside the data goes.
+  clearFailure: () => void;
 }
 
 interface Held<T> {
-  scope: string;
-  key: string;
-  data: { value: T } | null;
-  failure: string | null;
+  data: { scope: string; key: string; value: T } | null;
+  failure: { owner: string; key: string; text: string } | null;
 }
 
-// The one load rule of the screens. The load runs whenever `key` (everything it depends on)
-// changes, under the signed-in organization: data is held with the organization and key it was
-// loaded for and never shown under another, leaving the screen or switching organization aborts
-// the load, and an aborted load changes nothing. A null key loads nothing and keeps what shows.
-export function useLoad<T>(key: string | null, load: ScreenLoad<T>, fallback: string, options: LoadOptions<T> = {}): Load<T> {
-  const organizationKey = useOrganizationKey();
-  const fullKey = key === null ? null : `${organizationKey}\n${key}`;
-  const scope = `${organizationKey}\n${options.scope ?? key ?? ''}`;
-  const [held, setHeld] = useState<Held<T> | null>(null);
-  const [run, setRun] = useState({ count: 0, fresh: false });
+type Start = 'open' | 'retry' | 'reload' | 'tick';
 
-  // Sent as the screen is committed rather than after its first paint: the request travels while
-  // the frame is drawn.
-  useLayoutEffect(() => {
-    if (fullKey === null) return undefined;
+// The one rule of loads, polls included. The load runs whenever `key` (everything it depends on)
+// changes, under the signed-in organization: data is held with the organization and key it was
+// loaded for and never shown under another; a new load, another key, leaving the screen or
+// switching organization aborts the running load, and an aborted load changes nothing. A null key
+// loads nothing and keeps what shows.
+export function useLoad<T>(
+  key: string | null,
+  load: ScreenLoad<T>,
+  fallback: string,
+  options: LoadOptions<T> = {},
+): Load<T> {
+  const organizationKey = useOrganizationKey();
+  const owner = options.anyOrganization ? '' : organizationKey;
+  const fullKey = key === null ? null : `${owner}\n${key}`;
+  const scope = `${owner}\n${options.scope ?? key ?? ''}`;
+  const [held, setHeld] = useState<Held<T>>({ data: null, failure: null });
+  const [round, setRound] = useState(0);
+  const [pending, setPending] = useState(false);
+  const latestRef = useRef({ load, fallback, options, owner, fullKey, scope });
+  latestRef.current = { load, fallback, options, owner, fullKey, scope };
+  const runningRef = useRef<{ controller: AbortController; tick: boolean } | null>(null);
+  const liveRef = useRef<{ restartTimer: () => void } | null>(null);
+
+  const hasData = (data: Held<T>['data']) =>
+    (data !== null && data.scope === latestRef.current.scope) || latestRef.current.options.cached?.() !== undefined;
+
+  const start = (how: Start): Promise<boolean> => {
+    const { load, fallback, options, owner, fullKey, scope } = latestRef.current;
+    if (fullKey === null || liveRef.current === null) return Promise.resolve(false);
+    if (how === 'tick' && runningRef.current !== null) return Promise.resolve(false);
+    runningRef.current?.controller.abort();
     const controller = new AbortController();
-    setHeld((previous) => (previous && previous.key === fullKey && previous.failure ? { ...previous, failure: null } : previous));
-    load(controller.signal, run.fresh).then(
+    const tick = how === 'tick';
+    runningRef.current = { controller, tick };
+    if (!tick) {
+      setPending(true);
+      if (how === 'retry') setRound((value) => value + 1);
+      liveRef.current.restartTimer();
+      setHeld((previous) => {
+        const stays =
+          options.errorStays === 'always' || (options.errorStays === 'beside-data' && hasData(previous.data));
+        const earlier = previous.failure;
+        const failure = stays && earlier !== null && earlier.owner === owner ? { ...earlier, key: fullKey } : null;
+        return failure === earlier ? previous : { ...previous, failure };
+      });
+    }
+    let answer: Promise<T>;
+    try {
+      answer = load(controller.signal, how === 'reload');
+    } catch (failure) {
+      answer = Promise.reject(failure);
+    }
+    const settle = () => {
+      if (runningRef.current?.controller !== controller) return;
+      runningRef.current = null;
+      if (!tick) setPending(false);
+    };
+    return answer.then(
       (value) => {
-        if (!controller.signal.aborted) setHeld({ scope, key: fullKey, data: { value }, failure: null });
+        settle();
+        if (controller.signal.aborted) return false;
+        setHeld((previous) => {
+          const shown =
+            previous.data !== null && previous.data.scope === scope ? previous.data.value : options.cached?.();
+          const kept = shown !== undefined && options.keep ? options.keep(shown, value) : value;
+          return { data: { scope, key: fullKey, value: kept }, failure: null };
+        });
+        if (options.poll) setRound((count) => count + 1);
+        return true;
       },
       (failure: unknown) => {
-        if (controller.signal.aborted || isAbortError(failure)) return;
+        settle();
+        if (controller.signal.aborted || isAbortError(failure)) return false;
         setHeld((previous) => ({
-          scope,
-          key: fullKey,
-          data: previous && previous.scope === scope ? previous.data : null,
-          failure: errorText(failure, fallback),
+          data: previous.data !== null && previous.data.scope === scope ? previous.data : null,
+          failure: { owner, key: fullKey, text: errorText(failure, fallback) },
         }));
+        return false;
       },
     );
-    return () => controller.abort();
-    // The load and its options belong to the key: a new key brings them along.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [fullKey, run]);
+  };
+  const starterRef = useRef(start);
+  starterRef.current = start;
 
-  const own = held !== null && held.scope === scope ? held : null;
-  const cached = own?.data ?? (options.cached ? wrap(options.cached()) : null);
-  const failure = own && own.key === fullKey ? own.failure : null;
+  const every = options.poll?.every ?? 0;
+  const active = options.poll?.active ?? true;
+  // A layout effect: the request travels while the frame is drawn, and the clean-up runs as the
+  // screen goes, where a passive one waits for the next frame and a tick could still load.
+  useLayoutEffect(() => {
+    if (fullKey === null || !active) return undefined;
+    let stopTimer = () => undefined as void;
+    const restartTimer = () => {
+      stopTimer();
+      if (every > 0) stopTimer = startTicker(every, () => void starterRef.current('tick'));
+    };
+    liveRef.current = { restartTimer };
+    void starterRef.current('open');
+    return () => {
+      liveRef.current = null;
+      stopTimer();
+      runningRef.current?.controller.abort();
+      runningRef.current = null;
+    };
+  }, [fullKey, active, every]);
+
+  const ownData = held.data !== null && held.data.scope === scope ? held.data : null;
+  const cached = ownData === null ? options.cached?.() : undefined;
+  const shown = ownData !== null ? { value: ownData.value } : cached !== undefined ? { value: cached } : null;
+  const failure = held.failure !== null && held.failure.key === fullKey ? held.failure.text : null;
   let state: LoadState<T>;
-  if (cached) state = { status: 'ready', data: cached.value };
+  if (shown) state = { status: 'ready', data: shown.value };
   else if (failure !== null) state = { status: 'error', message: failure };
   else state = { status: 'loading' };
+
   return {
     state,
-    failure: cached ? failure : null,
-    retry: () => setRun((previous) => ({ count: previous.count + 1, fresh: false })),
-    reload: () => setRun((previous) => ({ count: previous.count + 1, fresh: true })),
-    setData: (next) =>
+    failure: shown ? failure : null,
+    key: fullKey ?? scope,
+    round,
+    pending,
+    retry: () => void starterRef.current('retry'),
+    reload: () => starterRef.current('reload'),
+    setData: (next) => {
+      // Data shown from an earlier key stays the earlier key's, and so does a result that comes
+      // after the key changed: the current key's load replaces it.
+      const fromEarlierKey = ownData !== null && ownData.key !== fullKey;
+      if (latestRef.current.fullKey === fullKey && !fromEarlierKey && runningRef.current !== null) {
+        runningRef.current.controller.abort();
+        runningRef.current = null;
+        setPending(false);
+      }
       setHeld((previous) => {
-        const shown = previous && previous.scope === scope ? previous.data : wrap(options.cached?.());
-        const value = typeof next === 'function' ? (next as (shown: T | undefined) => T)(shown?.value) : next;
-        return { scope, key: fullKey ?? scope, data: { value }, failure: null };
-      }),
+        const earlier = previous.data !== null && previous.data.scope === scope ? previous.data : null;
+        const value =
+          typeof next === 'function'
+            ? (next as (shown: T | undefined) => T)(earlier ? earlier.value : options.cached?.())
+            : next;
+        const dataKey = earlier !== null && earlier.key !== fullKey ? earlier.key : (fullKey ?? scope);
+        return { data: { scope, key: dataKey, value }, failure: null };
+      });
+    },
+    clearFailure: () =>
+      setHeld((previous) =>
+        previous.failure !== null && hasData(previous.data) ? { ...previous, failure: null } : previous,
+      ),
   };
-}
-
-function wrap<T>(value: T | undefined): { value: T } | null {
-  return value === undefined ? null : { value };
 }

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { reply } from '../test-support/fake-native';
 import { installService, type Route } from '../test-support/fake-service';
 import { CheckHistoryDialog } from './CheckHistoryDialog';
-import { capture, capturePage, uuid } from './history-fixtures';
+import { capture, capturePage, uuid } from '../test-support/history-fixtures';
 
 const subscriptionId = uuid(42);
 let visibility: DocumentVisibilityState = 'visible';
@@ -22,7 +22,9 @@ afterEach(async () => {
 const capturesPath = (query: string) => `/v1/monitoring/captures?subscriptionId=${subscriptionId}&${query}`;
 
 // Captures whose message names the query that produced them; `hold` keeps replies back.
-function historyService(options: { hold?: { until: Promise<void> | null }; fail?: () => ReturnType<typeof reply> | null } = {}) {
+function historyService(
+  options: { hold?: { until: Promise<void> | null }; fail?: () => ReturnType<typeof reply> | null } = {},
+) {
   return installService([
     (async (_request: unknown, url: URL) => {
       if (url.pathname !== '/v1/monitoring/captures') return undefined;
@@ -87,7 +89,14 @@ describe('CheckHistoryDialog refresh', () => {
     await tick();
     await waitFor(() => expect(service.requests).toHaveLength(4));
     expect(service.events.filter(([type]) => type === 'check_history_viewed')).toEqual([
-      ['check_history_viewed', expect.objectContaining({ event_id: `check_history_viewed:${subscriptionId}`, action: 'view_check_history', outcome: 'viewed' })],
+      [
+        'check_history_viewed',
+        expect.objectContaining({
+          event_id: `check_history_viewed:${subscriptionId}`,
+          action: 'view_check_history',
+          outcome: 'viewed',
+        }),
+      ],
     ]);
   });
 
@@ -173,19 +182,37 @@ describe('CheckHistoryDialog filters and paging', () => {
     await screen.findByText('geographic/any from 0');
     const other = uuid(43);
     view.rerender(
-      <CheckHistoryDialog subscriptionId={other} url="https://northwind.example/" onClose={() => undefined} onOpenChange={() => undefined} />,
+      <CheckHistoryDialog
+        subscriptionId={other}
+        url="https://northwind.example/"
+        onClose={() => undefined}
+        onOpenChange={() => undefined}
+      />,
     );
     expect(screen.getByText('Loading capture history…')).toBeInTheDocument();
     expect(screen.getByLabelText('Show')).toHaveValue('');
-    await waitFor(() => expect(service.paths().at(-1)).toBe(`/v1/monitoring/captures?subscriptionId=${other}&limit=25&offset=0`));
+    await waitFor(() =>
+      expect(service.paths().at(-1)).toBe(`/v1/monitoring/captures?subscriptionId=${other}&limit=25&offset=0`),
+    );
   });
 });
 
 describe('CaptureRow', () => {
-  const geographic = capture(1, { kind: 'geographic', country: 'DE', outcome: 'retained', action: null, changeId: uuid(9), observationId: null });
+  const geographic = capture(1, {
+    kind: 'geographic',
+    country: 'DE',
+    outcome: 'retained',
+    action: null,
+    changeId: uuid(9),
+    observationId: null,
+  });
 
   test.each([
-    ['a geographic capture with evidence', geographic, ['View change', 'Screenshot', 'Rendered text', 'HTML', 'Extraction']],
+    [
+      'a geographic capture with evidence',
+      geographic,
+      ['View change', 'Screenshot', 'Rendered text', 'HTML', 'Extraction'],
+    ],
     ['a standard capture with evidence', capture(2), ['Screenshot', 'Rendered text', 'HTML', 'Extraction']],
     ['a standard capture without its observation', capture(3, { observationId: null }), []],
     ['a capture without evidence', capture(4, { evidenceAvailable: false }), []],
@@ -193,13 +220,29 @@ describe('CaptureRow', () => {
     installService([() => reply(200, capturePage([row]))]);
     openDialog();
     const item = await screen.findByRole('listitem');
-    expect(within(item).queryAllByRole('button').map((b) => b.textContent)).toEqual(buttons);
+    expect(
+      within(item)
+        .queryAllByRole('button')
+        .map((b) => b.textContent),
+    ).toEqual(buttons);
   });
 
   test.each([
-    ['a geographic capture shows neither outcome nor duration', geographic, /^[^·]+ · Geographic · Germany · Scheduled · Completed$/],
-    ['a queued standard capture shows no duration', capture(5, { status: 'queued', outcome: null, trigger: 'manual' }), /· Standard · Manual · Check · Queued$/],
-    ['a standard capture shows its outcome and duration', capture(6, { outcome: 'discarded', durationMs: 1000 }), /· Standard · Scheduled · Check · Completed · A newer capture was retained · 1.0 s$/],
+    [
+      'a geographic capture shows neither outcome nor duration',
+      geographic,
+      /^[^·]+ · Geographic · Germany · Scheduled · Completed$/,
+    ],
+    [
+      'a queued standard capture shows no duration',
+      capture(5, { status: 'queued', outcome: null, trigger: 'manual' }),
+      /· Standard · Manual · Check · Queued$/,
+    ],
+    [
+      'a standard capture shows its outcome and duration',
+      capture(6, { outcome: 'discarded', durationMs: 1000 }),
+      /· Standard · Scheduled · Check · Completed · A newer capture was retained · 1.0 s$/,
+    ],
   ])('%s', async (_name, row, summary) => {
     installService([() => reply(200, capturePage([row]))]);
     openDialog();
@@ -207,17 +250,30 @@ describe('CaptureRow', () => {
     expect(item.querySelector('.history-summary')).toHaveTextContent(summary);
   });
 
-  // A geographic capture's id names the files saved from it: a reply with any other id fails.
-  test('a capture whose id is no UUID text fails the load', async () => {
-    installService([() => reply(200, capturePage([capture(7, { id: '../../evil.sh', kind: 'geographic', country: 'DE' })]))]);
+  // A geographic capture's id names the files saved from it: a reply with any other id fails. A
+  // standard capture's files are named by its observation, so its own id may be any text.
+  test.each([
+    ['geographic', '../../evil.sh', false],
+    ['geographic', 'cap-42', false],
+    ['standard', 'cap-42', true],
+    ['standard', '../../evil.sh', true],
+  ])('a %s capture with the id %s is listed: %s', async (kind, id, listed) => {
+    const country = kind === 'geographic' ? 'DE' : null;
+    installService([() => reply(200, capturePage([capture(7, { id, kind, country }), capture(8)]))]);
     openDialog();
-    expect(await screen.findByRole('alert')).toHaveTextContent('Capture history could not be loaded.');
-    expect(screen.queryByRole('listitem')).toBeNull();
+    if (listed) {
+      expect(await screen.findAllByRole('listitem')).toHaveLength(2);
+      expect(screen.queryByRole('alert')).toBeNull();
+    } else {
+      expect(await screen.findByRole('alert')).toHaveTextContent('Capture history could not be loaded.');
+      expect(screen.queryByRole('listitem')).toBeNull();
+    }
   });
 
-  test('downloads use the capture\'s file names; a failed one shows the dialog\'s evidence line until the next refresh', async () => {
+  test("downloads use the capture's file names; a failed one shows the dialog's evidence line until the next refresh", async () => {
     const service = installService([
-      (_r, url) => (url.pathname.endsWith('/structured_extraction') ? reply(500, { error: 'x', message: 'Disk full.' }) : undefined),
+      (_r, url) =>
+        url.pathname.endsWith('/structured_extraction') ? reply(500, { error: 'x', message: 'Disk full.' }) : undefined,
       (_r, url) => (url.pathname.includes('/artifacts/') ? reply(200, 'text') : undefined),
       () => reply(200, capturePage([geographic, capture(2)])),
     ]);
@@ -226,7 +282,10 @@ describe('CaptureRow', () => {
     fireEvent.click(within(first).getByRole('button', { name: 'Rendered text' }));
     fireEvent.click(within(second).getByRole('button', { name: 'HTML' }));
     await waitFor(() =>
-      expect(service.saved.map((s) => s.filename).sort()).toEqual(['capture.html', `geographic-DE-${geographic.id}.txt`]),
+      expect(service.saved.map((s) => s.filename).sort()).toEqual([
+        'capture.html',
+        `geographic-DE-${geographic.id}.txt`,
+      ]),
     );
     expect(service.paths()).toContain(`/v1/geographic-captures/${geographic.id}/artifacts/rendered_text`);
     expect(service.paths()).toContain(`/v1/observations/${uuid(702)}/artifacts/replayable_source`);

@@ -1,17 +1,17 @@
-import { useCallback, useRef, useState } from 'preact/hooks';
+import { useEffect, useRef } from 'preact/hooks';
 import { track } from '../analytics/track';
-import { errorText, isAbortError } from '../api/errors';
 import { useOrganizationKey } from '../loading/organization-key';
-import { useVisibleInterval } from '../loading/use-visible-interval';
+import { useAction } from '../loading/use-action';
+import { useLoad } from '../loading/use-load';
+import { useStateFor } from '../loading/use-state-for';
 import { AlertLine } from '../widgets/AlertLine';
 import { AttemptPager } from './AttemptPager';
 import { CaptureRow } from './CaptureRow';
 import { localRegionName } from './check-history-labels';
-import type { CapturePage } from './check-history-records';
+import type { CapturePage, MonitoringCapture } from './check-history-records';
 import { keepEqualRows } from './keep-equal-rows';
 import { capturesFallback, listMonitoringCaptures } from './monitoring-history-client';
 import './check-history.css';
-
 export interface CheckHistoryDialogProps {
   subscriptionId: string;
   url: string;
@@ -21,65 +21,78 @@ export interface CheckHistoryDialogProps {
 
 type Kind = '' | 'standard' | 'geographic';
 
-interface View {
-  identity: string;
+interface Filters {
   offset: number;
   kind: Kind;
   country: string;
-  countries: string[];
-  page: CapturePage | null;
 }
 
 const refreshMs = 5000;
 const pageLimit = 25;
-const fresh = (identity: string): View => ({ identity, offset: 0, kind: '', country: '', countries: [], page: null });
+const allCaptures: Filters = { offset: 0, kind: '', country: '' };
+const captureId = (capture: MonitoringCapture) => capture.id;
+
+// The page loaded, with the filters it was loaded under.
+interface Loaded {
+  filters: string;
+  page: CapturePage;
+}
+
+// A refresh that brings the same captures keeps the rows shown.
+const keepRows = (shown: Loaded, loaded: Loaded): Loaded => ({
+  ...loaded,
+  page: { ...loaded.page, captures: keepEqualRows(shown.page.captures, loaded.page.captures, captureId) },
+});
 
 export function CheckHistoryDialog({ subscriptionId, url, onClose, onOpenChange }: CheckHistoryDialogProps) {
-  const identity = `${useOrganizationKey()}\n${subscriptionId}`;
-  const [stored, setView] = useState<View>(() => fresh(identity));
-  // Another page (or organization) starts over; the error line stays until the next success.
-  const view = stored.identity === identity ? stored : fresh(identity);
-  const [error, setError] = useState<string | null>(null);
-  const reported = useRef(new Set<string>());
+  // Another page (or organization) starts over at offset 0 with both filters on all.
+  const [view, setView] = useStateFor(`${useOrganizationKey()}\n${subscriptionId}`, allCaptures);
+  const update = (change: Partial<Filters>) => setView((previous) => ({ ...previous, ...change }));
+  const reportedRef = useRef(new Set<string>());
 
-  const update = (change: Partial<View>) =>
-    setView((previous) => ({ ...(previous.identity === identity ? previous : fresh(identity)), ...change }));
-
-  const load = async (signal: AbortSignal) => {
-    const { offset, kind, country } = view;
-    try {
-      const page = await listMonitoringCaptures(
-        { subscriptionId, kind: kind || undefined, country: country || undefined, limit: pageLimit, offset },
+  // Paging keeps the page on screen until the next one arrives; a page of other filters is not
+  // shown, but its countries stay offered. The error line stays until a refresh succeeds.
+  const filters = `${view.kind}\n${view.country}`;
+  const captures = useLoad(
+    `${view.offset}\n${filters}`,
+    async (signal): Promise<Loaded> => ({
+      filters,
+      page: await listMonitoringCaptures(
+        {
+          subscriptionId,
+          kind: view.kind || undefined,
+          country: view.country || undefined,
+          limit: pageLimit,
+          offset: view.offset,
+        },
         signal,
-      );
-      if (signal.aborted) return;
-      setView((previous) => {
-        const base = previous.identity === identity ? previous : fresh(identity);
-        const captures = keepEqualRows(base.page?.captures, page.captures);
-        return { ...base, page: { ...page, captures }, countries: page.countries };
-      });
-      setError(null);
-      if (!reported.current.has(subscriptionId)) {
-        reported.current.add(subscriptionId);
-        track('check_history_viewed', {
-          eventId: `check_history_viewed:${subscriptionId}`,
-          action: 'view_check_history',
-          outcome: 'viewed',
-        });
-      }
-    } catch (failure) {
-      if (signal.aborted || isAbortError(failure)) return;
-      setError(errorText(failure, capturesFallback));
-    }
-  };
-  useVisibleInterval(load, refreshMs, `${identity}\n${view.offset}\n${view.kind}\n${view.country}`);
+      ),
+    }),
+    capturesFallback,
+    { scope: subscriptionId, errorStays: 'always', poll: { every: refreshMs }, keep: keepRows },
+  );
+  // A failed evidence download shows in the same line until the next successful refresh.
+  const downloads = useAction(captures);
+  const loaded = captures.state.status === 'ready' ? captures.state.data : null;
+  const page = loaded && loaded.filters === filters ? loaded.page : null;
+  const error = downloads.error ?? (captures.state.status === 'error' ? captures.state.message : captures.failure);
 
-  const onError = useCallback((message: string) => setError(message), []);
+  useEffect(() => {
+    if (!page || reportedRef.current.has(subscriptionId)) return;
+    reportedRef.current.add(subscriptionId);
+    track('check_history_viewed', {
+      eventId: `check_history_viewed:${subscriptionId}`,
+      action: 'view_check_history',
+      outcome: 'viewed',
+    });
+  }, [page, subscriptionId]);
+
+  const onError = downloads.fail;
   const chooseKind = (value: string) => {
     const kind: Kind = value === 'standard' || value === 'geographic' ? value : '';
-    update({ kind, country: kind === 'standard' ? '' : view.country, offset: 0, page: null });
+    update({ kind, country: kind === 'standard' ? '' : view.country, offset: 0 });
   };
-  const countries = view.page ? view.page.countries : view.countries;
+  const countries = loaded ? loaded.page.countries : [];
   const filtered = view.kind !== '' || view.country !== '';
 
   return (
@@ -108,7 +121,7 @@ export function CheckHistoryDialog({ subscriptionId, url, onClose, onOpenChange 
             <select
               value={view.country}
               disabled={view.kind === 'standard'}
-              onChange={(event) => update({ country: event.currentTarget.value, offset: 0, page: null })}
+              onChange={(event) => update({ country: event.currentTarget.value, offset: 0 })}
             >
               <option value="">All countries</option>
               {countries.map((code) => (
@@ -121,22 +134,22 @@ export function CheckHistoryDialog({ subscriptionId, url, onClose, onOpenChange 
         )}
       </div>
       <AlertLine message={error} />
-      {!view.page && !error && <p class="company-state">Loading capture history…</p>}
-      {view.page &&
-        (view.page.captures.length === 0 ? (
+      {!page && !error && <p class="company-state">Loading capture history…</p>}
+      {page &&
+        (page.captures.length === 0 ? (
           <p class="company-state">{filtered ? 'No captures match these filters.' : 'No captures yet.'}</p>
         ) : (
           <ol class="history-list">
-            {view.page.captures.map((capture) => (
+            {page.captures.map((capture) => (
               <CaptureRow key={capture.id} capture={capture} onOpenChange={onOpenChange} onError={onError} />
             ))}
           </ol>
         ))}
-      {view.page && (
+      {page && (
         <AttemptPager
-          offset={view.page.offset}
-          limit={view.page.limit}
-          hasMore={view.page.hasMore}
+          offset={page.offset}
+          limit={page.limit}
+          hasMore={page.hasMore}
           onOffset={(offset) => update({ offset })}
         />
       )}

@@ -46,7 +46,12 @@ export function DiscoveredPagesList(props: DiscoveredPagesListProps) {
       </div>
       {props.available.length > props.pageSize && (
         <div class="discovered-pager">
-          <button type="button" class="quiet-button" disabled={props.busy || current <= 1} onClick={() => props.onPage(current - 1)}>
+          <button
+            type="button"
+            class="quiet-button"
+            disabled={props.busy || current <= 1}
+            onClick={() => props.onPage(current - 1)}
+          >
             Previous
           </button>
           <span>

@@ -47,13 +47,13 @@ export function MonitorActionDialog({ action, saving, onConfirm, onCancel }: Mon
   const texts = dialogTexts[action];
   const needsUrl = isRetarget(action);
   const trimmed = url.trim();
-  const box = useRef<HTMLDivElement>(null);
+  const boxRef = useRef<HTMLDivElement>(null);
   // The menu that opened the dialog is gone: focus moves into the dialog, not to the page's end.
   useEffect(() => {
-    box.current?.querySelector<HTMLElement>('input, .primary-button')?.focus();
+    boxRef.current?.querySelector<HTMLElement>('input, .primary-button')?.focus();
   }, []);
   return (
-    <div class="monitor-action-dialog" ref={box}>
+    <div class="monitor-action-dialog" ref={boxRef}>
       {needsUrl && (
         <div class="replacement-url">
           <label for={fieldId}>Replacement URL</label>

@@ -41,8 +41,8 @@ function MonitoredPageRowView(props: MonitoredPageRowProps) {
   const { page, canManage, saving } = props;
   // The pending action is the row's own, so a poll that re-renders the list keeps it.
   const [pending, setPending] = useState<{ action: MonitorAction } | null>(null);
-  const latest = useRef(props);
-  latest.current = props;
+  const latestRef = useRef(props);
+  latestRef.current = props;
   const title = pageTitle(page.url, page.pageClassification);
   const state = pageState(page);
 
@@ -58,7 +58,7 @@ function MonitoredPageRowView(props: MonitoredPageRowProps) {
       saving,
     });
     const run = (id: MenuItemId) => {
-      const current = latest.current;
+      const current = latestRef.current;
       if (id === 'history') current.onToggleHistory(current.page.id);
       else if (id === 'geographic') current.onToggleGeographic(current.page.id);
       else setPending({ action: id });

@@ -1,14 +1,13 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { uuid } from '../test-support/uuid';
 import { MonitoredPagesScreen } from './MonitoredPagesScreen';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
 
 // Whole flows with many rows: room for a busy machine.
 vi.setConfig({ testTimeout: 30_000 });
-
 
 function monitored(n: number, changes: Record<string, unknown> = {}) {
   return {
@@ -145,12 +144,24 @@ describe('monitored pages', () => {
   });
 
   test.each([
+    ['a message alone', reply(503, { message: 'Snapshots are being rebuilt.' }), 'Snapshots are being rebuilt.'],
+    ['an error record', reply(503, { error: 'down', message: 'Service is resting.' }), 'Service is resting.'],
+    ['no message', reply(500, { error: 'down' }), 'Monitored pages could not be loaded.'],
+  ])('a refused snapshot with %s shows that sentence', async (_, answer, text) => {
+    routes['GET /v1/monitoring/actions'] = () => answer;
+    openScreen();
+    expect(await screen.findByRole('alert')).toHaveTextContent(text);
+    expect(screen.queryByText('Loading monitored pages…')).toBeNull();
+  });
+
+  test.each([
     ['both counts', () => reply(202, { queued: 2, skipped: 1 }), null, '2 queued, 1 skipped.'],
     // The service took it: the list reloads, and there are no counts to tell.
     ['a count missing', () => reply(202, { queued: 2 }), null, null],
     ['a body that is not JSON', () => reply(202, 'queued!'), null, null],
     ['no body', () => reply(204), null, null],
     ['a refusal with a message', () => reply(409, { error: 'busy', message: 'Try later.' }), 'Try later.', null],
+    ['a refusal with a message alone', () => reply(429, { message: 'The queue is full.' }), 'The queue is full.', null],
     ['a refusal without one', () => reply(500, {}), 'Monitoring could not be queued.', null],
   ])('"Check all now" answered with %s', async (_, answer, error, notice) => {
     routes['POST /v1/monitoring/actions'] = answer;
@@ -175,7 +186,10 @@ describe('monitored pages', () => {
     await screen.findByRole('button', { name: /shop2/ });
     fireEvent.click(within(row(/shop2/)).getByRole('button', { name: 'Check now' }));
     await screen.findByText('2 queued, 1 skipped.');
-    expect(JSON.parse(sent('POST', '/v1/monitoring/actions')[0]!.body!)).toEqual({ action: 'baseline', monitorId: uuid(2) });
+    expect(JSON.parse(sent('POST', '/v1/monitoring/actions')[0]!.body!)).toEqual({
+      action: 'baseline',
+      monitorId: uuid(2),
+    });
   });
 
   test('the reload after an action asks afresh while an earlier poll is still out, and that poll cannot overwrite it', async () => {
@@ -272,6 +286,9 @@ describe('monitored pages', () => {
     expect(await screen.findByRole('button', { name: 'Check all now' })).toBeDisabled();
     expect(within(row(/shop1/)).getByRole('button', { name: 'Check now' })).toBeDisabled();
     fireEvent.click(within(row(/shop1/)).getByRole('button', { name: /^Actions for/ }));
-    expect(screen.getAllByRole('menuitem').map((item) => item.textContent)).toEqual(['Capture History', 'Geographic Capture']);
+    expect(screen.getAllByRole('menuitem').map((item) => item.textContent)).toEqual([
+      'Capture History',
+      'Geographic Capture',
+    ]);
   });
 });

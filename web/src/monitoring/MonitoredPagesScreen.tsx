@@ -1,10 +1,10 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { errorText, isAbortError } from '../api/errors';
+import { useMemo, useRef, useState } from 'preact/hooks';
 import { HelpLink } from '../help/HelpLink';
 import { useOrganizationKey } from '../loading/organization-key';
-import { useVisibleInterval } from '../loading/use-visible-interval';
-import { SegmentedFilter } from '../widgets/SegmentedFilter';
-import { keepEqualItems } from './keep-identity';
+import { useAction } from '../loading/use-action';
+import { useLoad } from '../loading/use-load';
+import { useStateFor } from '../loading/use-state-for';
+import { keepEqualRows } from './keep-equal-rows';
 import { runMonitorAction } from './monitor-action-client';
 import {
   actionNotices,
@@ -14,7 +14,6 @@ import {
   pageState,
   pageTitle,
   slotOverLimitText,
-  stateFilterOptions,
 } from './monitor-rules';
 import type {
   MonitorAction,
@@ -22,19 +21,21 @@ import type {
   MonitoringSnapshot,
   PageState,
   QueueAction,
-  SlotFigures,
 } from './monitored-page-records';
 import { MonitoredPageRow } from './MonitoredPageRow';
 import { loadMonitoringSnapshot, loadSlotFigures, queueFallback, queueMonitoring } from './monitoring-client';
 import { MonitorColumns } from './MonitorRow';
+import { MonitorToolbar } from './MonitorToolbar';
 import './monitoring.css';
 
 const pollMs = 5000;
 const pageId = (page: MonitoredPage) => page.id;
+const noneOpen = { history: null as string | null, geographic: null as string | null };
 
-interface Keyed<T> {
-  key: string;
-  value: T;
+// A poll that brings the same pages again keeps the snapshot shown, so no row is drawn again.
+function keepSnapshot(shown: MonitoringSnapshot, loaded: MonitoringSnapshot): MonitoringSnapshot {
+  const pages = keepEqualRows(shown.pages, loaded.pages, pageId);
+  return pages === shown.pages && shown.canManage === loaded.canManage ? shown : { canManage: loaded.canManage, pages };
 }
 
 export interface MonitoredPagesScreenProps {
@@ -43,82 +44,41 @@ export interface MonitoredPagesScreenProps {
 
 export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps) {
   const organizationKey = useOrganizationKey();
-  const keyRef = useRef(organizationKey);
-  keyRef.current = organizationKey;
-  const [snapshot, setSnapshot] = useState<Keyed<MonitoringSnapshot> | null>(null);
-  const [slots, setSlots] = useState<Keyed<SlotFigures> | null>(null);
-  // What belongs to one organization is stored with its key and shown only under that key, so a
-  // switch starts over without a reset that could land after the user has already acted.
-  const [errorLine, setErrorLine] = useState<Keyed<string> | null>(null);
-  const [noticeLine, setNoticeLine] = useState<Keyed<string> | null>(null);
-  const [saving, setSaving] = useState(false);
-  const [filter, setFilter] = useState<PageState>('active');
-  // The search belongs to the list of page ids it was typed over.
-  const [typed, setTyped] = useState<Keyed<string>>({ key: '', value: '' });
-  const [opened, setOpened] = useState<Keyed<{ history: string | null; geographic: string | null }> | null>(null);
-  const setError = (text: string | null) => setErrorLine(text === null ? null : { key: keyRef.current, value: text });
-  const setNotice = (text: string | null) => setNoticeLine(text === null ? null : { key: keyRef.current, value: text });
-
-
   // Every load asks the service afresh: a reload after an action must not be answered by a
   // request that started before the action.
-  const load = useCallback(async (signal: AbortSignal) => {
-    const key = keyRef.current;
-    try {
-      const data = await loadMonitoringSnapshot(signal, true);
-      if (signal.aborted || keyRef.current !== key) return;
-      setSnapshot((previous) => {
-        const earlier = previous && previous.key === key ? previous.value : null;
-        const pages = keepEqualItems(earlier?.pages ?? null, data.pages, pageId);
-        if (earlier && earlier.pages === pages && earlier.canManage === data.canManage) return previous;
-        return { key, value: { canManage: data.canManage, pages } };
-      });
-      setError(null);
-    } catch (failure) {
-      if (signal.aborted || isAbortError(failure) || keyRef.current !== key) return;
-      setError(errorText(failure, 'Monitoring could not be loaded.'));
-    }
-  }, []);
-  const reload = useVisibleInterval(load, pollMs, organizationKey);
+  const snapshot = useLoad(
+    'snapshot',
+    (signal) => loadMonitoringSnapshot(signal, true),
+    'Monitoring could not be loaded.',
+    {
+      poll: { every: pollMs },
+      keep: keepSnapshot,
+    },
+  );
+  // A success of the poll clears the error line, a failure sets it; an action clears it too.
+  const action = useAction(snapshot);
+  const saving = action.busy;
+  const [filter, setFilter] = useState<PageState>('active');
+  const [open, setOpened] = useStateFor(organizationKey, noneOpen);
 
-  const current = snapshot && snapshot.key === organizationKey ? snapshot.value : null;
+  const current = snapshot.state.status === 'ready' ? snapshot.state.data : null;
   const pages = current?.pages ?? null;
   const pageCount = pages?.length;
+  const error = action.error ?? (snapshot.state.status === 'error' ? snapshot.state.message : snapshot.failure);
 
-  // Slot figures: on entry, on a new organization, and when the number of pages changes. A
-  // request is aborted only by the next one or by leaving, not by a render that asks for none.
-  const countSeen = useRef<{ key: string; count: number | undefined }>({ key: '', count: undefined });
-  const slotRequest = useRef<AbortController | null>(null);
-  useEffect(() => {
-    const seen = countSeen.current;
-    const sameKey = seen.key === organizationKey;
-    const countChanged = sameKey && pageCount !== undefined && seen.count !== undefined && seen.count !== pageCount;
-    if (pageCount !== undefined || !sameKey) countSeen.current = { key: organizationKey, count: pageCount };
-    if (sameKey && !countChanged) return;
-    slotRequest.current?.abort();
-    const controller = new AbortController();
-    slotRequest.current = controller;
-    loadSlotFigures(controller.signal).then(
-      (figures) => {
-        if (!controller.signal.aborted) setSlots({ key: organizationKey, value: figures });
-      },
-      () => undefined,
-    );
-  }, [organizationKey, pageCount]);
-  useEffect(() => () => slotRequest.current?.abort(), []);
-  const figures = slots && slots.key === organizationKey ? slots.value : undefined;
+  // Slot figures: on entry, on a new organization, and whenever the number of pages changes. The
+  // count of the first snapshot is the entry's, which its request already covers.
+  const entryCountRef = useRef<{ key: string; count: number } | null>(null);
+  if (pageCount !== undefined && entryCountRef.current?.key !== snapshot.key)
+    entryCountRef.current = { key: snapshot.key, count: pageCount };
+  const slotsKey =
+    pageCount === undefined || pageCount === entryCountRef.current?.count ? 'entry' : `pages ${pageCount}`;
+  const slots = useLoad(slotsKey, loadSlotFigures, '', { scope: 'slots' });
+  const figures = slots.state.status === 'ready' ? slots.state.data : undefined;
 
+  // The search belongs to the list of page ids it was typed over.
   const idsKey = useMemo(() => (pages ? pages.map(pageId).join('\n') : ''), [pages]);
-  const search = typed.key === idsKey ? typed.value : '';
-  const error = errorLine && errorLine.key === organizationKey ? errorLine.value : null;
-  const notice = noticeLine && noticeLine.key === organizationKey ? noticeLine.value : null;
-  const open = opened && opened.key === organizationKey ? opened.value : { history: null, geographic: null };
-  const idsRef = useRef(idsKey);
-  idsRef.current = idsKey;
-  // Forget a search typed over an earlier list, so the same ids coming back do not revive it.
-  useEffect(() => {
-    if (typed.key !== idsKey && typed.value !== '') setTyped({ key: idsKey, value: '' });
-  }, [idsKey, typed]);
+  const [search, setSearch] = useStateFor(idsKey, '');
 
   const counts = useMemo(() => countByState(pages ?? []), [pages]);
   const shown = useMemo(
@@ -130,63 +90,52 @@ export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps
       ),
     [pages, filter, search],
   );
-  const candidates = useMemo(() => (pages ?? []).filter((page) => page.active && page.eligible === true && !page.busy), [pages]);
+  const candidates = useMemo(
+    () => (pages ?? []).filter((page) => page.active && page.eligible === true && !page.busy),
+    [pages],
+  );
   const newCandidates = candidates.filter((page) => !page.hasBaseline).length;
   const canManage = current?.canManage === true;
 
-  async function queue(action: QueueAction, monitorId?: string) {
-    const key = keyRef.current;
-    setSaving(true);
-    setError(null);
-    setNotice(null);
-    try {
-      const result = await queueMonitoring(action, monitorId);
-      if (keyRef.current !== key) return;
-      setNotice(result && `${result.queued} queued, ${result.skipped} skipped.`);
-      reload();
-    } catch (failure) {
-      if (keyRef.current === key) setError(errorText(failure, queueFallback));
-    } finally {
-      setSaving(false);
-    }
-  }
+  const queue = (kind: QueueAction, monitorId?: string) =>
+    action.run(
+      true,
+      async ({ step, say }) => {
+        const result = await step(queueMonitoring(kind, monitorId));
+        say(result && `${result.queued} queued, ${result.skipped} skipped.`);
+        void snapshot.reload();
+      },
+      queueFallback,
+    );
 
-  async function pageAction(page: MonitoredPage, action: MonitorAction, url: string) {
-    const key = keyRef.current;
-    setSaving(true);
-    setError(null);
-    setNotice(null);
-    try {
-      await runMonitorAction(page.companyId, page.id, action, url);
-      if (keyRef.current !== key) return;
-      setNotice(actionNotices[action]);
-      reload();
-    } catch (failure) {
-      if (keyRef.current === key) setError(errorText(failure, 'The monitored page could not be updated.'));
-    } finally {
-      setSaving(false);
-    }
-  }
+  const pageAction = (page: MonitoredPage, chosen: MonitorAction, url: string) =>
+    action.run(
+      true,
+      async ({ step, say }) => {
+        await step(runMonitorAction(page.companyId, page.id, chosen, url));
+        say(actionNotices[chosen]);
+        void snapshot.reload();
+      },
+      'The monitored page could not be updated.',
+    );
 
   // Rows get callbacks that never change, so an unchanged row is skipped on every poll.
-  const latest = useRef({ queue, pageAction, onOpenChange });
-  latest.current = { queue, pageAction, onOpenChange };
+  const latestRef = useRef({ queue, pageAction, onOpenChange, setOpened });
+  latestRef.current = { queue, pageAction, onOpenChange, setOpened };
   const rowCallbacks = useMemo(
     () => ({
       onToggleHistory: (id: string) =>
-        setOpened((previous) => {
-          const wasOpen = previous?.key === keyRef.current && previous.value.history === id;
-          return { key: keyRef.current, value: { history: wasOpen ? null : id, geographic: null } };
-        }),
+        latestRef.current.setOpened((previous) => ({ history: previous.history === id ? null : id, geographic: null })),
       onToggleGeographic: (id: string) =>
-        setOpened((previous) => {
-          const wasOpen = previous?.key === keyRef.current && previous.value.geographic === id;
-          return { key: keyRef.current, value: { history: null, geographic: wasOpen ? null : id } };
-        }),
-      onQueue: (action: QueueAction, id: string) => void latest.current.queue(action, id),
-      onPageAction: (page: MonitoredPage, action: MonitorAction, url: string) =>
-        latest.current.pageAction(page, action, url),
-      onOpenChange: (changeId: string) => latest.current.onOpenChange(changeId),
+        latestRef.current.setOpened((previous) => ({
+          history: null,
+          geographic: previous.geographic === id ? null : id,
+        })),
+      onQueue: (kind: QueueAction, id: string) => void latestRef.current.queue(kind, id),
+      onPageAction: async (page: MonitoredPage, chosen: MonitorAction, url: string) => {
+        await latestRef.current.pageAction(page, chosen, url);
+      },
+      onOpenChange: (changeId: string) => latestRef.current.onOpenChange(changeId),
     }),
     [],
   );
@@ -214,9 +163,9 @@ export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps
           {error}
         </p>
       )}
-      {notice && (
+      {action.notice && (
         <p class="monitor-line is-notice" role="status">
-          {notice}
+          {action.notice}
         </p>
       )}
       {current && (
@@ -233,15 +182,14 @@ export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps
         </p>
       )}
       {current && current.pages.length > 0 && (
-        <div class="monitor-toolbar">
-          <input
-            type="search"
-            aria-label="Search pages or companies"
-            placeholder="Search pages or companies"
-            value={search}
-            onInput={(event) => setTyped({ key: idsRef.current, value: (event.currentTarget as HTMLInputElement).value })}
-          />
-          <SegmentedFilter label="Monitored pages" value={filter} options={stateFilterOptions(counts)} onChange={setFilter} />
+        <MonitorToolbar
+          searchLabel="Search pages or companies"
+          search={search}
+          onSearch={setSearch}
+          counts={counts}
+          filter={filter}
+          onFilter={setFilter}
+        >
           <div class="monitor-bulk">
             <button
               type="button"
@@ -261,7 +209,7 @@ export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps
               Check all now
             </button>
           </div>
-        </div>
+        </MonitorToolbar>
       )}
       {!current && !error && <p class="monitor-empty">Loading monitored pages…</p>}
       {current && current.pages.length === 0 && (

@@ -4,8 +4,9 @@ import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
 import { installService, png, type Route } from '../test-support/fake-service';
 import { AttemptList } from './AttemptList';
-import { attempt, attemptPage, uuid } from './history-fixtures';
+import { attempt, attemptPage, uuid } from '../test-support/history-fixtures';
 import { MonitoringActivityScreen } from './MonitoringActivityScreen';
+import type { NativeApiResponse } from '../api/host';
 
 afterEach(async () => {
   cleanup();
@@ -62,7 +63,9 @@ describe('MonitoringActivityScreen', () => {
     await screen.findByText('any from 0');
     fireEvent.change(screen.getByLabelText('Trigger'), { target: { value: 'manual' } });
     fireEvent.click(await screen.findByRole('button', { name: 'Next' }));
-    await waitFor(() => expect(service.paths().at(-1)).toBe('/v1/monitoring/attempts?trigger=manual&limit=25&offset=25'));
+    await waitFor(() =>
+      expect(service.paths().at(-1)).toBe('/v1/monitoring/attempts?trigger=manual&limit=25&offset=25'),
+    );
     await screen.findByText('any from 25');
     view.rerender(screenFor('org-b'));
     expect(screen.queryByText('any from 25')).toBeNull();
@@ -71,11 +74,58 @@ describe('MonitoringActivityScreen', () => {
     expect(service.paths().at(-1)).toBe('/v1/monitoring/attempts?limit=25&offset=0');
   });
 
+  test('the error line stays while a filter or the offset changes, until a load succeeds; no loading line takes its place', async () => {
+    const busy = () => reply(503, { error: 'busy', message: 'History is being rebuilt.' });
+    const page = (label: string) => reply(200, attemptPage([attempt(1, { errorMessage: label })], { hasMore: true }));
+    let answer: () => NativeApiResponse | Promise<NativeApiResponse> = busy;
+    let release: () => void = () => undefined;
+    const held = (label: string) => () =>
+      new Promise<NativeApiResponse>((resolve) => (release = () => resolve(page(label))));
+    const service = installService([
+      (_request, url) => (url.pathname === '/v1/monitoring/attempts' ? answer() : undefined),
+    ]);
+    render(screenFor('org-a'));
+    expect(await screen.findByRole('alert')).toHaveTextContent('History is being rebuilt.');
+
+    // No page yet: a filter's load leaves the error, not the loading line, until it answers.
+    answer = held('failed from 0');
+    fireEvent.change(screen.getByLabelText('Status'), { target: { value: 'failed' } });
+    await waitFor(() => expect(service.paths().at(-1)).toBe('/v1/monitoring/attempts?status=failed&limit=25&offset=0'));
+    expect(screen.getByRole('alert')).toHaveTextContent('History is being rebuilt.');
+    expect(screen.queryByText('Loading monitoring activity…')).toBeNull();
+    release();
+    await screen.findByText('failed from 0');
+    expect(screen.queryByRole('alert')).toBeNull();
+
+    // Beside a page: the line of a failed page stays while the next filter loads.
+    answer = busy;
+    fireEvent.click(screen.getByRole('button', { name: 'Next' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('History is being rebuilt.');
+    answer = held('manual from 0');
+    fireEvent.change(screen.getByLabelText('Trigger'), { target: { value: 'manual' } });
+    await waitFor(() =>
+      expect(service.paths().at(-1)).toBe('/v1/monitoring/attempts?trigger=manual&status=failed&limit=25&offset=0'),
+    );
+    expect(screen.getByRole('alert')).toHaveTextContent('History is being rebuilt.');
+    expect(screen.getByText('failed from 0')).toBeInTheDocument();
+    release();
+    await screen.findByText('manual from 0');
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
   test.each([
-    ['a service message', reply(503, { error: 'busy', message: 'History is being rebuilt.' }), 'History is being rebuilt.'],
+    [
+      'a service message',
+      reply(503, { error: 'busy', message: 'History is being rebuilt.' }),
+      'History is being rebuilt.',
+    ],
     ['no message', reply(500, {}), 'Monitoring history could not be loaded.'],
     ['a body that is not JSON', reply(200, '<html>'), 'Monitoring history could not be loaded.'],
-    ['a status outside the list', reply(200, attemptPage([attempt(1, { status: 'archived' })])), 'Monitoring history could not be loaded.'],
+    [
+      'a status outside the list',
+      reply(200, attemptPage([attempt(1, { status: 'archived' })])),
+      'Monitoring history could not be loaded.',
+    ],
   ])('a failure with %s shows its line', async (_name, failure, text) => {
     installService([() => failure]);
     render(screenFor('org-a'));

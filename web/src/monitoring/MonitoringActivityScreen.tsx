@@ -1,7 +1,8 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect } from 'preact/hooks';
 import { track } from '../analytics/track';
 import { useOrganizationKey } from '../loading/organization-key';
 import { useLoad } from '../loading/use-load';
+import { useStateFor } from '../loading/use-state-for';
 import { AlertLine } from '../widgets/AlertLine';
 import { AttemptList } from './AttemptList';
 import { AttemptPager } from './AttemptPager';
@@ -9,7 +10,6 @@ import { attemptsFallback, listMonitoringAttempts } from './monitoring-history-c
 import './check-history.css';
 
 interface Filters {
-  organizationKey: string;
   offset: number;
   trigger: string;
   status: string;
@@ -18,17 +18,14 @@ interface Filters {
 const pageLimit = 25;
 const triggers = ['manual', 'scheduled'];
 const statuses = ['processing', 'completed', 'failed', 'skipped'];
-const initial = (organizationKey: string): Filters => ({ organizationKey, offset: 0, trigger: '', status: '' });
+const initial: Filters = { offset: 0, trigger: '', status: '' };
 
 export function MonitoringActivityScreen({ onOpenChange }: { onOpenChange: (changeId: string) => void }) {
-  const organizationKey = useOrganizationKey();
-  const [stored, setFilters] = useState<Filters>(() => initial(organizationKey));
   // Another organization starts over at offset 0 with both filters on all.
-  const view = stored.organizationKey === organizationKey ? stored : initial(organizationKey);
-  const update = (change: Partial<Filters>) =>
-    setFilters((previous) => ({ ...(previous.organizationKey === organizationKey ? previous : initial(organizationKey)), ...change }));
+  const [view, setFilters] = useStateFor(useOrganizationKey(), initial);
+  const update = (change: Partial<Filters>) => setFilters((previous) => ({ ...previous, ...change }));
 
-  // The page on screen stays until the next one arrives.
+  // The page on screen stays until the next one arrives, and the error line until a load succeeds.
   const attempts = useLoad(
     `${view.trigger}\n${view.status}\n${view.offset}`,
     (signal) =>
@@ -37,13 +34,17 @@ export function MonitoringActivityScreen({ onOpenChange }: { onOpenChange: (chan
         signal,
       ),
     attemptsFallback,
-    { scope: 'activity' },
+    { scope: 'activity', errorStays: 'always' },
   );
   const page = attempts.state.status === 'ready' ? attempts.state.data : null;
   const error = attempts.state.status === 'error' ? attempts.state.message : attempts.failure;
   useEffect(() => {
     if (page)
-      track('monitoring_activity_viewed', { eventId: 'monitoring_activity_viewed', action: 'view_activity', outcome: 'viewed' });
+      track('monitoring_activity_viewed', {
+        eventId: 'monitoring_activity_viewed',
+        action: 'view_activity',
+        outcome: 'viewed',
+      });
   }, [page]);
 
   const choose = (key: 'trigger' | 'status', allowed: string[], value: string) =>

@@ -16,10 +16,10 @@ export interface OverflowMenuProps {
 
 export function OverflowMenu({ label, items }: OverflowMenuProps) {
   const [open, setOpen] = useState(false);
-  const placement = useRef<MenuPlacement | null>(null);
-  const button = useRef<HTMLButtonElement>(null);
-  const panel = useRef<HTMLDivElement>(null);
-  const wrapper = useRef<HTMLDivElement>(null);
+  const placementRef = useRef<MenuPlacement | null>(null);
+  const buttonRef = useRef<HTMLButtonElement>(null);
+  const panelRef = useRef<HTMLDivElement>(null);
+  const wrapperRef = useRef<HTMLDivElement>(null);
   const menuId = useId();
   const itemsKey = items.map((item) => `${item.id}:${item.disabled === true}`).join(',');
 
@@ -29,21 +29,21 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
   useLayoutEffect(() => {
     if (!open) return undefined;
     const place = () => {
-      const anchor = button.current;
-      const menu = panel.current;
+      const anchor = buttonRef.current;
+      const menu = panelRef.current;
       if (!anchor || !menu) return;
       const next = menuPlacement(
         anchor.getBoundingClientRect(),
         { width: menu.offsetWidth, height: menu.offsetHeight },
         { width: window.innerWidth, height: window.innerHeight },
       );
-      const last = placement.current;
+      const last = placementRef.current;
       if (last && last.left === next.left && last.top === next.top) return;
-      placement.current = next;
+      placementRef.current = next;
       menu.style.left = `${next.left}px`;
       menu.style.top = `${next.top}px`;
     };
-    placement.current = null;
+    placementRef.current = null;
     place();
     window.addEventListener('resize', place);
     document.addEventListener('scroll', place, true);
@@ -61,7 +61,7 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
     const first = items.findIndex((item) => !item.disabled);
     buttons[first === -1 ? 0 : first]?.focus();
     const onPointer = (event: Event) => {
-      if (wrapper.current && event.target instanceof Node && wrapper.current.contains(event.target)) return;
+      if (wrapperRef.current && event.target instanceof Node && wrapperRef.current.contains(event.target)) return;
       setOpen(false);
     };
     document.addEventListener('mousedown', onPointer);
@@ -73,7 +73,7 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
   if (items.length === 0) return null;
 
   function menuButtons(): HTMLElement[] {
-    return panel.current ? [...panel.current.querySelectorAll<HTMLElement>('[role="menuitem"]')] : [];
+    return panelRef.current ? [...panelRef.current.querySelectorAll<HTMLElement>('[role="menuitem"]')] : [];
   }
 
   function close() {
@@ -91,7 +91,7 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
     if (event.key === 'Escape') {
       event.preventDefault();
       close();
-      button.current?.focus();
+      buttonRef.current?.focus();
       return;
     }
     if (event.key === 'Tab') {
@@ -119,9 +119,9 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
   }
 
   return (
-    <div class="overflow-menu" ref={wrapper}>
+    <div class="overflow-menu" ref={wrapperRef}>
       <button
-        ref={button}
+        ref={buttonRef}
         type="button"
         class="quiet-button overflow-button"
         aria-label={label}
@@ -135,7 +135,7 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
       </button>
       {open && (
         <div
-          ref={panel}
+          ref={panelRef}
           id={menuId}
           class="overflow-panel panel"
           role="menu"

@@ -32,7 +32,12 @@ export function PageHistory({ companyId, host, page, reloadKey, onOpenChange }: 
     { cached: () => pageHistoryCache.get(key) as Change[] | undefined, scope: key },
   );
 
-  if (state.status === 'error') return <p class="monitor-line is-error" role="alert">{state.message}</p>;
+  if (state.status === 'error')
+    return (
+      <p class="monitor-line is-error" role="alert">
+        {state.message}
+      </p>
+    );
   if (state.status === 'loading') return null;
   const changes = state.data;
   const exportAt = `/v1/companies/${encodeURIComponent(companyId)}/domains/${encodeURIComponent(host)}/changes/export?page=${encodeURIComponent(page)}`;

@@ -1,6 +1,7 @@
-import { useMemo, useRef, useState } from 'preact/hooks';
+import { useMemo, useState } from 'preact/hooks';
 import { errorText } from '../api/errors';
 import { GeographicPanel } from '../geographic/GeographicPanel';
+import { useAction } from '../loading/use-action';
 import { runMonitorAction } from './monitor-action-client';
 import { checkButtonLabel, monitorMenuItems, pageState, pageTitle, timeCell, websitePageBadge } from './monitor-rules';
 import { MonitorActionDialog } from './MonitorActionDialog';
@@ -35,8 +36,8 @@ export function WebsitePageRow(props: WebsitePageRowProps) {
   const { page, busy } = props;
   const [open, setOpen] = useState<OpenPanel>(null);
   const [pending, setPending] = useState<MonitorAction | null>(null);
-  const [saving, setSaving] = useState(false);
-  const alive = useRef(true);
+  const save = useAction();
+  const saving = save.busy;
   const state = pageState(page);
   const hasBaseline = Boolean(page.baseline);
   const checking = props.capturing === page.url || props.checking === page.url;
@@ -72,20 +73,22 @@ export function WebsitePageRow(props: WebsitePageRowProps) {
     }));
   }, [props.canManage, monitorId, state, hasBaseline, props.companyArchived, monitoring, busy, saving]);
 
-  async function confirm(action: MonitorAction, url: string | undefined) {
+  // The row's own action: its failure goes to the panel's error line, and the dialog stays open.
+  function confirm(action: MonitorAction, url: string | undefined) {
     if (monitorId === null) return;
-    setSaving(true);
-    props.onError(null);
-    try {
-      await runMonitorAction(props.companyId, monitorId, action, url ?? '');
-      if (!alive.current) return;
-      setPending(null);
-      props.onChanged();
-    } catch (failure) {
-      props.onError(errorText(failure, 'The monitored page could not be updated.'));
-    } finally {
-      if (alive.current) setSaving(false);
-    }
+    void save.run(
+      true,
+      async ({ step }) => {
+        props.onError(null);
+        await step(runMonitorAction(props.companyId, monitorId, action, url ?? ''));
+        setPending(null);
+        props.onChanged();
+      },
+      (failure) => {
+        props.onError(errorText(failure, 'The monitored page could not be updated.'));
+        return null;
+      },
+    );
   }
 
   const primary =
@@ -98,7 +101,7 @@ export function WebsitePageRow(props: WebsitePageRowProps) {
       : undefined;
 
   return (
-    <li class="monitor-item" ref={(element) => void (alive.current = element !== null)}>
+    <li class="monitor-item">
       <MonitorRow
         title={title}
         url={page.url}
@@ -119,7 +122,7 @@ export function WebsitePageRow(props: WebsitePageRowProps) {
               key={pending}
               action={pending}
               saving={saving}
-              onConfirm={(url) => void confirm(pending, url)}
+              onConfirm={(url) => confirm(pending, url)}
               onCancel={() => setPending(null)}
             />
           ) : open === 'history' ? (

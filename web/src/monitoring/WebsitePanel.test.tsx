@@ -1,10 +1,12 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
+import { resetClientState } from '../api/client';
+import { change } from '../test-support/change-fixtures';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { uuid } from '../test-support/uuid';
 import { WebsitePanel } from './WebsitePanel';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
 
 // Whole flows with many rows: room for a busy machine.
 vi.setConfig({ testTimeout: 30_000 });
@@ -12,10 +14,19 @@ vi.setConfig({ testTimeout: 30_000 });
 const companyId = uuid(500);
 const host = 'a.example';
 const base = `/v1/companies/${companyId}/domains/${host}`;
-const mark = (n: number) => ({ observationId: uuid(n), capturedAt: '2026-03-01T10:00:00Z', retainedAt: '2026-03-01T10:00:00Z' });
+const mark = (n: number) => ({
+  observationId: uuid(n),
+  capturedAt: '2026-03-01T10:00:00Z',
+  retainedAt: '2026-03-01T10:00:00Z',
+});
 
 function available(n: number) {
-  return { url: `https://a.example/p${n}`, classification: n === 1 ? 'pricing' : 'other', monitored: false, state: 'available' };
+  return {
+    url: `https://a.example/p${n}`,
+    classification: n === 1 ? 'pricing' : 'other',
+    monitored: false,
+    state: 'available',
+  };
 }
 function monitoredPage(n: number, changes: Record<string, unknown> = {}) {
   return {
@@ -42,7 +53,13 @@ const discoveryReply = () =>
     discovery:
       pages === null
         ? null
-        : { host, requestedUrl: 'https://a.example/', finalUrl: 'https://a.example/', capturedAt: '2026-03-01T10:00:00Z', pages },
+        : {
+            host,
+            requestedUrl: 'https://a.example/',
+            finalUrl: 'https://a.example/',
+            capturedAt: '2026-03-01T10:00:00Z',
+            pages,
+          },
   });
 
 beforeEach(() => {
@@ -55,7 +72,11 @@ beforeEach(() => {
     },
   ]).requests;
   localStorage.clear();
-  pages = [monitoredPage(1), monitoredPage(2, { state: 'paused' }), ...Array.from({ length: 41 }, (_, i) => available(i + 1))];
+  pages = [
+    monitoredPage(1),
+    monitoredPage(2, { state: 'paused' }),
+    ...Array.from({ length: 41 }, (_, i) => available(i + 1)),
+  ];
   routes = {
     [`GET ${base}/discovery`]: discoveryReply,
     [`POST ${base}/discovery`]: discoveryReply,
@@ -67,7 +88,8 @@ beforeEach(() => {
 });
 afterEach(cleanup);
 
-const sent = (method: string, path: string) => requests.filter((r) => r.method === method && new URL(r.url).pathname === path);
+const sent = (method: string, path: string) =>
+  requests.filter((r) => r.method === method && new URL(r.url).pathname === path);
 const openPanel = (props: Partial<Parameters<typeof WebsitePanel>[0]> = {}) =>
   render(
     <WebsitePanel
@@ -115,7 +137,9 @@ describe('website panel', () => {
     expect(checkbox(21)).toBeChecked();
     // The service has meanwhile started monitoring p3: it is no longer counted or sent.
     pages = pages!.map((page) => (page.url === 'https://a.example/p3' ? monitoredPage(3, { url: page.url }) : page));
-    fireEvent.click(screen.getByRole('button', { name: 'Discover Pages' }).closest('section')!.querySelector('.website-toggle')!);
+    fireEvent.click(
+      screen.getByRole('button', { name: 'Discover Pages' }).closest('section')!.querySelector('.website-toggle')!,
+    );
     fireEvent.click(screen.getByRole('button', { name: /a\.example/ }));
     expect(sessionStorage.getItem('quorvane.website-sections')).toBe(`{"${companyId}":{"a.example":true}}`);
     fireEvent.click(screen.getByRole('button', { name: 'Discover Pages' }));
@@ -162,6 +186,25 @@ describe('website panel', () => {
     expect(JSON.parse(sent('POST', `${base}/checks`)[0]!.body!)).toEqual({ page: 'https://a.example/m1' });
   });
 
+  test('the history reload after a check asks anew: it never joins the request sent before the check', async () => {
+    let releaseEarlier: () => void = () => undefined;
+    const earlier = new Promise<NativeApiResponse>(
+      (resolve) => (releaseEarlier = () => resolve(reply(200, { changes: [], limit: 5 }))),
+    );
+    routes[`GET ${base}/changes`] = () => earlier;
+    openPanel();
+    await screen.findByText('https://a.example/m1', { selector: '.monitor-url' });
+    fireEvent.click(within(row('https://a.example/m1')).getByRole('button', { name: /^M1/ }));
+    await waitFor(() => expect(sent('GET', `${base}/changes`)).toHaveLength(1));
+    routes[`GET ${base}/changes`] = () => reply(200, { changes: [change(1)], limit: 5 });
+    fireEvent.click(within(row('https://a.example/m1')).getByRole('button', { name: 'Check now' }));
+    await waitFor(() => expect(sent('GET', `${base}/changes`)).toHaveLength(2));
+    expect(await screen.findByRole('button', { name: /^Text changed · / })).toBeInTheDocument();
+    await act(async () => releaseEarlier());
+    expect(screen.getByRole('button', { name: /^Text changed · / })).toBeInTheDocument();
+    expect(screen.queryByText('No retained changes yet.')).toBeNull();
+  });
+
   test('a row action that fails keeps its dialog open with the panel error; success closes it and reloads', async () => {
     routes['POST monitor pause'] = () => reply(500, { error: 'x', message: 'Pausing failed.' });
     openPanel();
@@ -199,6 +242,36 @@ describe('website panel', () => {
     fireEvent.mouseDown(document.body);
     fireEvent.click(within(row('https://a.example/m3')).getByRole('button', { name: /^Actions for/ }));
     expect(screen.getAllByRole('menuitem').map((item) => item.textContent)).toEqual(['Check History']);
+  });
+
+  test('an action clears the error line of a failed refresh as it starts; "Try again" clears an action\'s error', async () => {
+    // A failed refresh over the cached list stays in the line only until an action starts.
+    openPanel();
+    await screen.findByText('https://a.example/m1', { selector: '.monitor-url' });
+    cleanup();
+    routes[`GET ${base}/discovery`] = () => reply(503, { error: 'x', message: 'Resting.' });
+    openPanel();
+    expect(await screen.findByRole('alert')).toHaveTextContent('Resting.');
+    let release: () => void = () => undefined;
+    routes[`POST ${base}/discovery`] = () => new Promise((resolve) => (release = () => resolve(discoveryReply())));
+    fireEvent.click(screen.getByRole('button', { name: 'Discover Pages' }));
+    await screen.findByRole('button', { name: 'Discovering…' });
+    expect(screen.queryByRole('alert')).toBeNull();
+    await act(async () => release());
+    await screen.findByRole('button', { name: 'Discover Pages' });
+    expect(screen.queryByRole('alert')).toBeNull();
+    cleanup();
+
+    // Without a list: a failed discovery's line goes when "Try again" loads again.
+    resetClientState();
+    routes[`GET ${base}/discovery`] = () => reply(502, 'gateway');
+    routes[`POST ${base}/discovery`] = () => reply(500, { error: 'x', message: 'Discovery is down.' });
+    openPanel();
+    await screen.findByText('Discovered pages could not be loaded.');
+    fireEvent.click(screen.getByRole('button', { name: 'Discover Pages' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('Discovery is down.');
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
   });
 
   test('a failed first load offers "Try again"; a failure over a cached list goes to the error line', async () => {

@@ -1,14 +1,14 @@
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useMemo, useState } from 'preact/hooks';
 import { cacheKey, discoveryCache } from '../api/caches';
-import { errorText } from '../api/errors';
 import { sectionPath } from '../links/paths';
+import { useAction } from '../loading/use-action';
 import { useLoad } from '../loading/use-load';
 import { readPageSize } from '../widgets/page-size';
-import { SegmentedFilter } from '../widgets/SegmentedFilter';
 import { DiscoveredPagesList } from './DiscoveredPagesList';
-import { countByState, emptyFilterTexts, matchesSearch, pageState, pageTitle, stateCountsText, stateFilterOptions } from './monitor-rules';
+import { countByState, emptyFilterTexts, matchesSearch, pageState, pageTitle, stateCountsText } from './monitor-rules';
 import type { PageState } from './monitored-page-records';
 import { MonitorColumns } from './MonitorRow';
+import { MonitorToolbar } from './MonitorToolbar';
 import { discoverPages, getDiscovery, monitorSelectedPages, requestBaseline, requestCheck } from './website-client';
 import type { Discovery } from './website-records';
 import {
@@ -44,49 +44,47 @@ export function WebsitePanel(props: WebsitePanelProps) {
 // The one action a panel runs at a time, with the page address it is about.
 type Running = { action: 'discover' | 'monitor' } | { action: 'baseline' | 'check'; address: string };
 
-function WebsitePanelView({ companyId, host, companyName = '', canManage, companyArchived, onOpenChange }: WebsitePanelProps) {
+function WebsitePanelView({
+  companyId,
+  host,
+  companyName = '',
+  canManage,
+  companyArchived,
+  onOpenChange,
+}: WebsitePanelProps) {
   const key = cacheKey(companyId, host);
   const listId = discoveredListId(companyId, host);
   // A cached discovery shows at once; a failed refresh of it goes to the error line.
   const discovery = useLoad<Discovery | null>(
     key,
-    async (signal) => {
-      const found = await getDiscovery(companyId, host, signal);
+    async (signal, fresh) => {
+      const found = await getDiscovery(companyId, host, signal, fresh);
       discoveryCache.set(key, found);
       return found;
     },
     'Discovered pages could not be loaded.',
     { cached: () => (discoveryCache.has(key) ? (discoveryCache.get(key) as Discovery | null) : undefined) },
   );
+  // The notice stays until the next check or baseline reply brings its own.
+  const action = useAction<Running>(discovery, { keepsNotice: true });
   const [selection, setSelection] = useState<PageSelection>(emptySelection);
-  const [actionError, setError] = useState<string | null>(null);
-  const [notice, setNotice] = useState<string | null>(null);
   const [expanded, setExpanded] = useState(() => readExpanded(companyId, host));
   const [pageSize, setPageSize] = useState(() => readPageSize(listId));
   const [selectionOpen, setSelectionOpen] = useState(false);
   const [filter, setFilter] = useState<PageState>('active');
   const [search, setSearch] = useState('');
-  const [running, setRunning] = useState<Running | null>(null);
   const [historyKey, setHistoryKey] = useState(0);
-  const alive = useRef(true);
-  useEffect(
-    () => () => {
-      alive.current = false;
-    },
-    [],
-  );
 
   const show = (found: Discovery | null) => {
     discoveryCache.set(key, found);
-    if (alive.current) discovery.setData(found);
+    discovery.setData(found);
   };
-  // The reloads after an action run unaborted and never join a load that started before it.
-  const reload = async () => show(await getDiscovery(companyId, host, undefined, true));
 
-  const error = actionError ?? discovery.failure;
-  const busy = running !== null;
-  const addressOf = (action: 'baseline' | 'check') => (running?.action === action ? running.address : null);
-  const pages = discovery.state.status === 'ready' ? (discovery.state.data?.pages ?? []) : [];
+  const error = action.error ?? discovery.failure;
+  const { running, busy } = action;
+  const addressOf = (kind: 'baseline' | 'check') => (running?.action === kind ? running.address : null);
+  const found = discovery.state.status === 'ready' ? discovery.state.data : null;
+  const pages = useMemo(() => found?.pages ?? [], [found]);
   const monitored = useMemo(() => pages.filter((page) => page.monitored), [pages]);
   const available = useMemo(() => availablePages(pages), [pages]);
   const chosen = effectiveSelection(selection.selected, available);
@@ -97,72 +95,63 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
       matchesSearch(search, [page.url, pageTitle(page.url, page.classification), companyName]),
   );
 
-  async function run(action: Running, work: () => Promise<void>, fallback: string) {
-    setRunning(action);
-    setError(null);
-    try {
-      await work();
-    } catch (failure) {
-      if (alive.current) setError(errorText(failure, fallback));
-    } finally {
-      if (alive.current) setRunning(null);
-    }
-  }
-
   const discover = () =>
-    run(
+    action.run(
       { action: 'discover' },
-      async () => {
-        show(await discoverPages(companyId, host));
-        if (alive.current) setSelection(emptySelection);
+      async ({ step }) => {
+        show(await step(discoverPages(companyId, host)));
+        setSelection(emptySelection);
       },
       'Pages could not be discovered for this website.',
     );
 
+  // The reload after each action asks anew; when it fails, its line says so and the action stops.
   const monitorSelection = () => {
     if (chosen.length === 0) return;
-    void run(
+    void action.run(
       { action: 'monitor' },
-      async () => {
-        await monitorSelectedPages(companyId, host, chosen);
-        await reload();
-        if (alive.current) setSelection((current) => ({ ...current, selected: [] }));
+      async ({ step }) => {
+        await step(monitorSelectedPages(companyId, host, chosen));
+        if (await step(discovery.reload())) setSelection((current) => ({ ...current, selected: [] }));
       },
       'The selected pages could not be monitored.',
     );
   };
 
   const check = (address: string) =>
-    run(
+    action.run(
       { action: 'check', address },
-      async () => {
-        const result = await requestCheck(companyId, host, address);
-        if (result && alive.current)
-          setNotice(result.queued !== 0 ? 'Check queued.' : 'Page skipped: already queued, recently checked, or unavailable.');
-        await reload();
-        if (alive.current) setHistoryKey((value) => value + 1);
+      async ({ step, say }) => {
+        const result = await step(requestCheck(companyId, host, address));
+        if (result)
+          say(
+            result.queued !== 0 ? 'Check queued.' : 'Page skipped: already queued, recently checked, or unavailable.',
+          );
+        if (await step(discovery.reload())) setHistoryKey((value) => value + 1);
       },
       'This page could not be checked.',
     );
 
   const baseline = (address: string) =>
-    run(
+    action.run(
       { action: 'baseline', address },
-      async () => {
-        const result = await requestBaseline(companyId, host, address);
-        if (result && alive.current)
-          setNotice(
-            result.queued !== 0 ? 'Baseline queued.' : 'Page skipped: baseline exists, already queued, or recently requested.',
+      async ({ step, say }) => {
+        const result = await step(requestBaseline(companyId, host, address));
+        if (result)
+          say(
+            result.queued !== 0
+              ? 'Baseline queued.'
+              : 'Page skipped: baseline exists, already queued, or recently requested.',
           );
-        await reload();
+        await step(discovery.reload());
       },
       'A baseline could not be captured for this page.',
     );
 
-  const rowChanged = () => {
-    reload().catch((failure) => {
-      if (alive.current) setError(errorText(failure, 'Discovered pages could not be loaded.'));
-    });
+  // A row's own action ends here: its failure, or the panel's reload after it.
+  const rowError = (text: string | null) => {
+    if (text === null) discovery.clearFailure();
+    action.fail(text);
   };
 
   function toggleSection() {
@@ -190,16 +179,14 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
         </div>
       )}
       {ready && monitored.length > 0 && (
-        <div class="monitor-toolbar">
-          <input
-            type="search"
-            aria-label="Search pages"
-            placeholder="Search pages"
-            value={search}
-            onInput={(event) => setSearch((event.currentTarget as HTMLInputElement).value)}
-          />
-          <SegmentedFilter label="Monitored pages" value={filter} options={stateFilterOptions(counts)} onChange={setFilter} />
-        </div>
+        <MonitorToolbar
+          searchLabel="Search pages"
+          search={search}
+          onSearch={setSearch}
+          counts={counts}
+          filter={filter}
+          onFilter={setFilter}
+        />
       )}
       {ready &&
         (monitored.length === 0 ? (
@@ -224,8 +211,8 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
                   canManage={canManage}
                   companyArchived={companyArchived}
                   onOpenChange={onOpenChange}
-                  onChanged={rowChanged}
-                  onError={setError}
+                  onChanged={() => void discovery.reload()}
+                  onError={rowError}
                   onBaseline={(address) => void baseline(address)}
                   onCheck={(address) => void check(address)}
                 />
@@ -234,7 +221,11 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
           </div>
         ))}
       {ready && (
-        <button type="button" class="quiet-button website-selection-toggle" onClick={() => setSelectionOpen(!selectionOpen)}>
+        <button
+          type="button"
+          class="quiet-button website-selection-toggle"
+          onClick={() => setSelectionOpen(!selectionOpen)}
+        >
           {selectionOpen ? 'Hide page selection' : 'Add monitored pages'}
         </button>
       )}
@@ -254,16 +245,18 @@ function WebsitePanelView({ companyId, host, companyName = '', canManage, compan
             onToggle={(address, ticked) =>
               setSelection((current) => ({ ...current, selected: toggleAddress(current.selected, address, ticked) }))
             }
-            onPage={(page) => setSelection((current) => ({ ...current, page: clampPage(page, pageCount(available.length, pageSize)) }))}
+            onPage={(page) =>
+              setSelection((current) => ({ ...current, page: clampPage(page, pageCount(available.length, pageSize)) }))
+            }
             onPageSize={changePageSize}
             onMonitor={monitorSelection}
           />
         ) : (
           <p class="monitor-empty">No additional pages to monitor.</p>
         ))}
-      {notice && (
+      {action.notice && (
         <p class="monitor-line is-notice" role="status">
-          {notice} <a href={sectionPath('pages')}>View monitoring progress</a>
+          {action.notice} <a href={sectionPath('pages')}>View monitoring progress</a>
         </p>
       )}
       {error && (

@@ -18,7 +18,8 @@ const outcomeLabels: Record<string, string> = {
 export const statusLabel = (status: string): string => ownLabel(statusLabels, status) ?? status;
 export const triggerLabel = (trigger: string): string => (trigger === 'manual' ? 'Manual' : 'Scheduled');
 export const actionLabel = (action: string): string => (action === 'baseline' ? 'Baseline' : 'Check');
-export const outcomeLabel = (outcome: string | null): string | null => (outcome === null ? null : (ownLabel(outcomeLabels, outcome) ?? null));
+export const outcomeLabel = (outcome: string | null): string | null =>
+  outcome === null ? null : (ownLabel(outcomeLabels, outcome) ?? null);
 
 export function durationText(milliseconds: number | null, status: string): string {
   if (status === 'processing' || milliseconds === null) return 'In progress';

@@ -1,5 +1,5 @@
 import * as v from 'valibot';
-import { uuidText } from '../api/uuid';
+import { isUuidText } from '../api/uuid';
 
 const nullableText = v.nullable(v.string());
 const outcome = v.nullable(v.picklist(['unchanged', 'retained', 'baseline', 'discarded']));
@@ -29,26 +29,29 @@ export const attemptPageSchema = v.object({
   hasMore: v.boolean(),
 });
 
-export const monitoringCaptureSchema = v.object({
-  // A geographic capture's id names its evidence files.
-  id: uuidText,
-  kind: v.picklist(['standard', 'geographic']),
-  occurredAt: v.string(),
-  status: v.picklist(['queued', 'processing', 'completed', 'failed', 'skipped']),
-  country: nullableText,
-  message: nullableText,
-  url: v.string(),
-  trigger: v.nullable(v.picklist(['manual', 'scheduled'])),
-  action: v.nullable(v.picklist(['baseline', 'check'])),
-  outcome,
-  observationId: nullableText,
-  changeId: nullableText,
-  errorCode: nullableText,
-  finishedAt: nullableText,
-  durationMs: v.nullable(v.number()),
-  backfilled: v.boolean(),
-  evidenceAvailable: v.boolean(),
-});
+export const monitoringCaptureSchema = v.pipe(
+  v.object({
+    id: v.string(),
+    kind: v.picklist(['standard', 'geographic']),
+    occurredAt: v.string(),
+    status: v.picklist(['queued', 'processing', 'completed', 'failed', 'skipped']),
+    country: nullableText,
+    message: nullableText,
+    url: v.string(),
+    trigger: v.nullable(v.picklist(['manual', 'scheduled'])),
+    action: v.nullable(v.picklist(['baseline', 'check'])),
+    outcome,
+    observationId: nullableText,
+    changeId: nullableText,
+    errorCode: nullableText,
+    finishedAt: nullableText,
+    durationMs: v.nullable(v.number()),
+    backfilled: v.boolean(),
+    evidenceAvailable: v.boolean(),
+  }),
+  // A geographic capture's id names its evidence files; a standard one's are named by its observation.
+  v.check((capture) => capture.kind !== 'geographic' || isUuidText(capture.id), 'Expected UUID text.'),
+);
 
 export const capturePageSchema = v.object({
   captures: v.array(monitoringCaptureSchema),

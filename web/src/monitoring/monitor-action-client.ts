@@ -15,7 +15,12 @@ export function changeMonitor(companyId: string, monitorId: string, action: Life
   });
 }
 
-export function retargetMonitor(companyId: string, monitorId: string, action: RetargetAction, url: string): Promise<void> {
+export function retargetMonitor(
+  companyId: string,
+  monitorId: string,
+  action: RetargetAction,
+  url: string,
+): Promise<void> {
   return fetchReply(monitorPath(companyId, monitorId, action), jsonRequest('POST', { url }), {
     fallback: action === 'correct-url' ? 'The URL could not be corrected.' : 'The page could not be replaced.',
     serviceMessage: 'error-record',
@@ -23,7 +28,12 @@ export function retargetMonitor(companyId: string, monitorId: string, action: Re
 }
 
 // One lifecycle action; the two that move the page to a new address carry it.
-export function runMonitorAction(companyId: string, monitorId: string, action: MonitorAction, url: string): Promise<void> {
+export function runMonitorAction(
+  companyId: string,
+  monitorId: string,
+  action: MonitorAction,
+  url: string,
+): Promise<void> {
   if (action === 'correct-url' || action === 'replace') return retargetMonitor(companyId, monitorId, action, url);
   return changeMonitor(companyId, monitorId, action);
 }

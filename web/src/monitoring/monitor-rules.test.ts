@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { keepEqualItems } from './keep-identity';
+import { keepEqualRows } from './keep-equal-rows';
 import { menuPlacement } from './menu-placement';
 import {
   checkButtonLabel,
@@ -93,9 +93,21 @@ describe('badges and buttons', () => {
 
 describe('texts', () => {
   test.each([
-    [51, 50, 'This workspace is monitoring 51 pages. The plan allows 50 pages. Pause or archive 1 page before adding or resuming pages. History stays available.'],
-    [2, 1, 'This workspace is monitoring 2 pages. The plan allows 1 page. Pause or archive 1 page before adding or resuming pages. History stays available.'],
-    [1, 0, 'This workspace is monitoring 1 page. The plan allows 0 pages. Pause or archive 1 page before adding or resuming pages. History stays available.'],
+    [
+      51,
+      50,
+      'This workspace is monitoring 51 pages. The plan allows 50 pages. Pause or archive 1 page before adding or resuming pages. History stays available.',
+    ],
+    [
+      2,
+      1,
+      'This workspace is monitoring 2 pages. The plan allows 1 page. Pause or archive 1 page before adding or resuming pages. History stays available.',
+    ],
+    [
+      1,
+      0,
+      'This workspace is monitoring 1 page. The plan allows 0 pages. Pause or archive 1 page before adding or resuming pages. History stays available.',
+    ],
     [50, 50, null],
     [undefined, 50, null],
     [Number.NaN, 1, null],
@@ -167,13 +179,48 @@ describe('row menu', () => {
 describe('menu placement', () => {
   const view = { width: 1000, height: 700 };
   test.each([
-    ['under the button, right edges aligned', { top: 100, bottom: 130, right: 600 }, { width: 200, height: 150 }, { left: 400, top: 134 }],
-    ['kept 8 px inside the right edge', { top: 100, bottom: 130, right: 1000 }, { width: 200, height: 150 }, { left: 792, top: 134 }],
-    ['kept 8 px inside the left edge', { top: 100, bottom: 130, right: 50 }, { width: 200, height: 150 }, { left: 8, top: 134 }],
-    ['unmeasured width counts as 200', { top: 100, bottom: 130, right: 600 }, { width: 0, height: 150 }, { left: 400, top: 134 }],
-    ['upward near the bottom', { top: 600, bottom: 630, right: 600 }, { width: 200, height: 150 }, { left: 400, top: 446 }],
-    ['upward but never above 8', { top: 100, bottom: 130, right: 600 }, { width: 200, height: 650 }, { left: 400, top: 8 }],
-    ['fits exactly at the bottom margin', { top: 500, bottom: 530, right: 600 }, { width: 200, height: 158 }, { left: 400, top: 534 }],
+    [
+      'under the button, right edges aligned',
+      { top: 100, bottom: 130, right: 600 },
+      { width: 200, height: 150 },
+      { left: 400, top: 134 },
+    ],
+    [
+      'kept 8 px inside the right edge',
+      { top: 100, bottom: 130, right: 1000 },
+      { width: 200, height: 150 },
+      { left: 792, top: 134 },
+    ],
+    [
+      'kept 8 px inside the left edge',
+      { top: 100, bottom: 130, right: 50 },
+      { width: 200, height: 150 },
+      { left: 8, top: 134 },
+    ],
+    [
+      'unmeasured width counts as 200',
+      { top: 100, bottom: 130, right: 600 },
+      { width: 0, height: 150 },
+      { left: 400, top: 134 },
+    ],
+    [
+      'upward near the bottom',
+      { top: 600, bottom: 630, right: 600 },
+      { width: 200, height: 150 },
+      { left: 400, top: 446 },
+    ],
+    [
+      'upward but never above 8',
+      { top: 100, bottom: 130, right: 600 },
+      { width: 200, height: 650 },
+      { left: 400, top: 8 },
+    ],
+    [
+      'fits exactly at the bottom margin',
+      { top: 500, bottom: 530, right: 600 },
+      { width: 200, height: 158 },
+      { left: 400, top: 534 },
+    ],
   ])('%s', (_, button, panel, expected) => {
     expect(menuPlacement(button, panel, view)).toEqual(expected);
   });
@@ -184,14 +231,14 @@ describe('identity of polled records', () => {
   const b = { id: 'b', n: 2, mark: null };
   test('an identical poll keeps the earlier list; one changed record is the only new object', () => {
     const previous = [a, b];
-    expect(keepEqualItems(previous, [{ ...a, mark: { x: 1 } }, { ...b }], (r) => r.id)).toBe(previous);
-    const changed = keepEqualItems(previous, [{ ...a }, { ...b, n: 3 }], (r) => r.id);
+    expect(keepEqualRows(previous, [{ ...a, mark: { x: 1 } }, { ...b }], (r) => r.id)).toBe(previous);
+    const changed = keepEqualRows(previous, [{ ...a }, { ...b, n: 3 }], (r) => r.id);
     expect(changed[0]).toBe(a);
     expect(changed[1]).not.toBe(b);
-    const reordered = keepEqualItems(previous, [{ ...b }, { ...a }], (r) => r.id);
+    const reordered = keepEqualRows(previous, [{ ...b }, { ...a }], (r) => r.id);
     expect(reordered).not.toBe(previous);
     expect(reordered[0]).toBe(b);
-    expect(keepEqualItems(previous, [{ ...a }], (r) => r.id)).toEqual([a]);
-    expect(keepEqualItems(previous, [{ ...a, extra: 1 } as typeof a, b], (r) => r.id)[0]).not.toBe(a);
+    expect(keepEqualRows(previous, [{ ...a }], (r) => r.id)).toEqual([a]);
+    expect(keepEqualRows(previous, [{ ...a, extra: 1 } as typeof a, b], (r) => r.id)[0]).not.toBe(a);
   });
 });

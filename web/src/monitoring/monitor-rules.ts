@@ -89,7 +89,12 @@ export function timeCell(time: string | null | undefined, emptyLabel: string): T
   if (time === null || time === undefined) return { text: emptyLabel };
   const date = new Date(time);
   if (time.trim() === '' || Number.isNaN(date.getTime())) return { text: 'Unavailable' };
-  timeFormat ??= new Intl.DateTimeFormat(undefined, { month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit' });
+  timeFormat ??= new Intl.DateTimeFormat(undefined, {
+    month: 'short',
+    day: 'numeric',
+    hour: 'numeric',
+    minute: '2-digit',
+  });
   return { text: timeFormat.format(date), dateTime: date.toISOString() };
 }
 

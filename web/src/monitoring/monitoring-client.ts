@@ -14,13 +14,17 @@ const actionsPath = '/v1/monitoring/actions';
 export const queueFallback = 'Monitoring could not be queued.';
 
 export function loadMonitoringSnapshot(signal?: AbortSignal, fresh = false): Promise<MonitoringSnapshot> {
-  return fetchReply(actionsPath, { signal, fresh }, {
-    schema: monitoringSnapshotSchema,
-    fallback: 'Monitored pages could not be loaded.',
-    serviceMessage: 'error-record',
-    // What the screen says for a reply it cannot read.
-    unreadable: 'Monitoring could not be loaded.',
-  });
+  return fetchReply(
+    actionsPath,
+    { signal, fresh },
+    {
+      schema: monitoringSnapshotSchema,
+      fallback: 'Monitored pages could not be loaded.',
+      serviceMessage: 'message',
+      // What the screen says for a reply it cannot read.
+      unreadable: 'Monitoring could not be loaded.',
+    },
+  );
 }
 
 // Any 2xx reply means the service took the request; its counts are null when it sent none.
@@ -31,7 +35,7 @@ export function queueMonitoring(action: QueueAction, monitorId?: string): Promis
   return fetchReply(actionsPath, jsonRequest('POST', request), {
     schema: queueReply,
     fallback: queueFallback,
-    serviceMessage: 'error-record',
+    serviceMessage: 'message',
   });
 }
 

@@ -14,7 +14,12 @@ function query(entries: [string, string | number | undefined][]): string {
 
 // A failure carries the service's message when it sent a text one; a body that is not JSON or
 // not the expected record fails with the fallback, never with the parser's own words.
-function loadPage<T>(path: string, schema: v.GenericSchema<unknown, T>, fallback: string, signal?: AbortSignal): Promise<T> {
+function loadPage<T>(
+  path: string,
+  schema: v.GenericSchema<unknown, T>,
+  fallback: string,
+  signal?: AbortSignal,
+): Promise<T> {
   return fetchReply(path, { signal }, { schema, fallback, serviceMessage: 'message', unreadable: fallback });
 }
 

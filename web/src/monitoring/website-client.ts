@@ -17,7 +17,8 @@ import {
 const encode = encodeURIComponent;
 const websitePath = (companyId: string, host: string) => `/v1/companies/${encode(companyId)}/domains/${encode(host)}`;
 // A reply that is not the record says the request's own sentence.
-const reading = <T>(schema: v.GenericSchema<unknown, T>, fallback: string) => errorRecordReading(schema, fallback, fallback);
+const reading = <T>(schema: v.GenericSchema<unknown, T>, fallback: string) =>
+  errorRecordReading(schema, fallback, fallback);
 
 const discoveryFallback = 'Discovered pages could not be loaded.';
 
@@ -38,15 +39,31 @@ export async function discoverPages(companyId: string, host: string): Promise<Di
   return (await fetchReply(address, jsonRequest('POST'), reading(discoveryReplySchema, fallback))).discovery;
 }
 
-export async function monitorSelectedPages(companyId: string, host: string, addresses: string[]): Promise<DiscoveredPage[]> {
+export async function monitorSelectedPages(
+  companyId: string,
+  host: string,
+  addresses: string[],
+): Promise<DiscoveredPage[]> {
   const fallback = 'The selected pages could not be monitored.';
   const address = `${websitePath(companyId, host)}/discovery/selections`;
-  return (await fetchReply(address, jsonRequest('POST', { pages: addresses }), reading(selectionReplySchema, fallback))).pages;
+  return (await fetchReply(address, jsonRequest('POST', { pages: addresses }), reading(selectionReplySchema, fallback)))
+    .pages;
 }
 
 // The panel acts only on whether the reply was a queue result; any other known reply is null.
-function queueOrCapture(address: string, page: string, other: v.GenericSchema, fallback: string): Promise<QueueResult | null> {
-  const reply = v.union([queueResultSchema, v.pipe(other, v.transform(() => null))]);
+function queueOrCapture(
+  address: string,
+  page: string,
+  other: v.GenericSchema,
+  fallback: string,
+): Promise<QueueResult | null> {
+  const reply = v.union([
+    queueResultSchema,
+    v.pipe(
+      other,
+      v.transform(() => null),
+    ),
+  ]);
   return fetchReply(address, jsonRequest('POST', { page }), reading(reply, fallback));
 }
 
@@ -56,5 +73,10 @@ export function requestBaseline(companyId: string, host: string, page: string): 
 }
 
 export function requestCheck(companyId: string, host: string, page: string): Promise<QueueResult | null> {
-  return queueOrCapture(`${websitePath(companyId, host)}/checks`, page, checkResultSchema, 'This page could not be checked.');
+  return queueOrCapture(
+    `${websitePath(companyId, host)}/checks`,
+    page,
+    checkResultSchema,
+    'This page could not be checked.',
+  );
 }

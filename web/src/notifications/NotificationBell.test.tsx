@@ -1,11 +1,10 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { uuid } from '../test-support/uuid';
 import { NotificationBell } from './NotificationBell';
-
+import type { ApiRequest, NativeApiResponse } from '../api/host';
 
 function item(n: number, overrides: Record<string, unknown> = {}) {
   return {
@@ -92,10 +91,13 @@ describe('panel', () => {
 
   test('an item shows its meta line, title and a differing summary; a click opens the change and marks it read', async () => {
     answer = () =>
-      reply(200, page(0, {
-        notifications: [item(1, { kind: 'intelligence' }), item(2, { summary: 'Title 2' })],
-        unreadCount: 2,
-      }));
+      reply(
+        200,
+        page(0, {
+          notifications: [item(1, { kind: 'intelligence' }), item(2, { summary: 'Title 2' })],
+          unreadCount: 2,
+        }),
+      );
     const onOpen = vi.fn();
     render(<NotificationBell onOpen={onOpen} />);
     fireEvent.click(bellButton());
@@ -109,7 +111,9 @@ describe('panel', () => {
     expect(screen.queryByRole('region', { name: 'Notifications' })).toBeNull();
     expect(bellButton()).toHaveAccessibleName('Notifications, 1 unread');
     await waitFor(() =>
-      expect(requests.some((r) => r.method === 'POST' && r.url.endsWith(`/v1/notifications/${uuid(1)}/read`))).toBe(true),
+      expect(requests.some((r) => r.method === 'POST' && r.url.endsWith(`/v1/notifications/${uuid(1)}/read`))).toBe(
+        true,
+      ),
     );
   });
 
@@ -185,7 +189,7 @@ describe('refresh', () => {
 });
 
 describe('a reply that moves the offset', () => {
-  test('the panel takes the reply\'s offset and loads that page', async () => {
+  test("the panel takes the reply's offset and loads that page", async () => {
     answer = (request) => {
       const asked = Number(new URL(request.url).searchParams.get('offset'));
       // The list shrank: the service answers the last page it still has.

@@ -1,88 +1,74 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { ApiError, isAbortError } from '../api/errors';
+import { ApiError } from '../api/errors';
 import { relativeAge } from '../format/relative-age';
 import { changePath } from '../links/paths';
-import { useVisibleInterval } from '../loading/use-visible-interval';
+import { useAction } from '../loading/use-action';
+import { useLoad } from '../loading/use-load';
 import { LineIcon } from '../widgets/icons';
-import { listNotifications, markAllNotificationsRead, markNotificationRead, notificationPageSize } from './notification-client';
-import { pageLabel, type NotificationItem } from './notification-records';
+import {
+  listNotifications,
+  markAllNotificationsRead,
+  markNotificationRead,
+  notificationPageSize,
+} from './notification-client';
+import { pageLabel, type NotificationItem, type NotificationPage } from './notification-records';
 
 const refreshMs = 15_000;
 
+const failedText = 'Notifications could not be loaded.';
+
 export function NotificationBell({ onOpen }: { onOpen: (path: string) => void }) {
-  const [open, setOpen] = useState(false);
-  const [unreadCount, setUnreadCount] = useState(0);
-  const [items, setItems] = useState<NotificationItem[]>([]);
-  const [offset, setOffset] = useState(0);
-  const [hasMore, setHasMore] = useState(false);
-  const [loading, setLoading] = useState(true);
-  const [failed, setFailed] = useState(false);
-  // Bumped by every opening, closing and paging, and by a reply that moved the offset.
-  const [sequence, setSequence] = useState(0);
-  const view = useRef({ open: false, offset: 0 });
-  view.current = { open, offset };
-  // What the first load of each sequence is: one a user's opening, closing or paging started
-  // (it sets the loading flag), or the follow-up of a moved offset. Later loads sharing its
-  // signal are the timer's ticks.
-  const sequenceKinds = useRef(new Map<number, { byUser: boolean; followUp: boolean }>([[0, { byUser: true, followUp: false }]]));
-  const sequenceNow = useRef(sequence);
-  sequenceNow.current = sequence;
-  const seenSignals = useRef(new WeakSet<AbortSignal>());
-  const container = useRef<HTMLDivElement>(null);
+  // The panel as the user left it; `followed` once the page the service moved it to was loaded.
+  const [panel, setPanel] = useState({ open: false, offset: 0, followed: false });
+  const { open, offset } = panel;
+  const containerRef = useRef<HTMLDivElement>(null);
 
-  async function load(signal: AbortSignal): Promise<void> {
-    const first = !seenSignals.current.has(signal);
-    seenSignals.current.add(signal);
-    const { byUser, followUp } = (first && sequenceKinds.current.get(sequenceNow.current)) || { byUser: false, followUp: false };
-    const asked = view.current.open ? view.current.offset : 0;
-    try {
-      const page = await listNotifications(asked, signal);
-      if (signal.aborted) return;
-      setUnreadCount(page.unreadCount);
-      setItems(page.notifications);
-      setOffset(page.offset);
-      setHasMore(page.hasMore);
-      setFailed(false);
-      // The service moved the offset: load that page, but follow it only once so a service that
-      // keeps moving it cannot start an endless round of loads.
-      if (page.offset !== asked && view.current.open && !followUp) {
-        view.current = { open: true, offset: page.offset };
-        restartAs({ byUser: false, followUp: true });
-      }
-    } catch (failure) {
-      if (!isAbortError(failure) && !signal.aborted) setFailed(true);
-    } finally {
-      if (byUser && !signal.aborted) setLoading(false);
-    }
-  }
+  // The list is asked for at the panel's offset while it is open, else at 0: on entry, at every
+  // opening, closing and paging (which abort the load in flight and start the timer over), then
+  // every 15 seconds. A switch of organization asks nothing of its own: the next load brings the
+  // new organization's notifications.
+  const asked = open ? offset : 0;
+  const list = useLoad(
+    `${open}\n${asked}`,
+    async (signal) => ({ asked, page: await listNotifications(asked, signal) }),
+    failedText,
+    { scope: 'bell', errorStays: 'always', poll: { every: refreshMs }, anyOrganization: true },
+  );
+  // Only a refusal of "Mark all read" is shown; without a reply nothing is known to have changed.
+  const markAll = useAction(list);
+  const loaded = list.state.status === 'ready' ? list.state.data : null;
+  const page = loaded?.page ?? null;
+  const items = page?.notifications ?? [];
+  const unreadCount = page?.unreadCount ?? 0;
+  const hasMore = page?.hasMore ?? false;
+  const failed = list.state.status === 'error' || list.failure !== null || markAll.error !== null;
+  const loading = list.pending;
 
-  // Opening, closing and paging abort what is in flight, load at once and restart the timer.
-  useVisibleInterval(load, refreshMs, sequence);
-
-  function restart(nextOpen: boolean, nextOffset: number) {
-    setOpen(nextOpen);
-    setOffset(nextOffset);
-    setLoading(true);
-    view.current = { open: nextOpen, offset: nextOffset };
-    restartAs({ byUser: true, followUp: false });
-  }
-
-  function restartAs(kind: { byUser: boolean; followUp: boolean }) {
-    setSequence((previous) => {
-      sequenceKinds.current.clear();
-      sequenceKinds.current.set(previous + 1, kind);
-      return previous + 1;
+  // A reply sets the offset. When the service moved the one the open panel asked for, that page is
+  // loaded, once: a service that keeps moving it cannot start an endless round of loads. A reply
+  // for an offset the panel has since left changes nothing.
+  useEffect(() => {
+    if (!loaded) return;
+    const { asked: askedFor, page: reply } = loaded;
+    setPanel((current) => {
+      if (reply.offset === current.offset || askedFor !== (current.open ? current.offset : 0)) return current;
+      if (!current.open) return { ...current, offset: reply.offset };
+      return current.followed ? current : { open: true, offset: reply.offset, followed: true };
     });
-  }
+  }, [loaded]);
+
+  const restart = (nextOpen: boolean, nextOffset: number) =>
+    setPanel({ open: nextOpen, offset: nextOffset, followed: false });
 
   useEffect(() => {
     if (!open) return;
+    const close = () => setPanel((current) => ({ ...current, open: false, followed: false }));
     const onPointer = (event: MouseEvent) => {
-      if (container.current && event.target instanceof Node && container.current.contains(event.target)) return;
-      restart(false, view.current.offset);
+      if (containerRef.current && event.target instanceof Node && containerRef.current.contains(event.target)) return;
+      close();
     };
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') restart(false, view.current.offset);
+      if (event.key === 'Escape') close();
     };
     document.addEventListener('mousedown', onPointer);
     document.addEventListener('keydown', onKey);
@@ -92,28 +78,44 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
     };
   }, [open]);
 
+  // An item read, or all of them, in the list as it shows now.
+  const markRead = (read: (item: NotificationItem) => boolean, unreadCount: (shown: NotificationPage) => number) =>
+    list.setData((shown) => ({
+      asked: shown!.asked,
+      page: {
+        ...shown!.page,
+        notifications: shown!.page.notifications.map((entry) => (read(entry) ? { ...entry, unread: false } : entry)),
+        unreadCount: unreadCount(shown!.page),
+      },
+    }));
+
   function openItem(item: NotificationItem) {
     void markNotificationRead(item.id).catch(() => undefined);
-    setItems((current) => current.map((entry) => (entry.id === item.id ? { ...entry, unread: false } : entry)));
-    if (item.unread) setUnreadCount((count) => Math.max(0, count - 1));
+    if (loaded)
+      markRead(
+        (entry) => entry.id === item.id,
+        (shown) => (item.unread ? Math.max(0, shown.unreadCount - 1) : shown.unreadCount),
+      );
     restart(false, offset);
     onOpen(changePath(item.changeId));
   }
 
-  async function markAllRead() {
-    try {
-      await markAllNotificationsRead();
-      setItems((current) => current.map((entry) => ({ ...entry, unread: false })));
-      setUnreadCount(0);
-    } catch (failure) {
-      // A refusal is shown; without a reply nothing is known to have changed.
-      if (failure instanceof ApiError) setFailed(true);
-    }
-  }
+  const markAllRead = () =>
+    markAll.run(
+      true,
+      async ({ step }) => {
+        await step(markAllNotificationsRead());
+        markRead(
+          () => true,
+          () => 0,
+        );
+      },
+      (failure) => (failure instanceof ApiError ? failedText : null),
+    );
 
   const label = unreadCount > 0 ? `Notifications, ${unreadCount} unread` : 'Notifications';
   return (
-    <div class="notification-bell" ref={container}>
+    <div class="notification-bell" ref={containerRef}>
       <button
         type="button"
         class="bell-button"
@@ -138,7 +140,7 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
               </button>
             )}
           </div>
-          {failed && <p class="company-error">Notifications could not be loaded.</p>}
+          {failed && <p class="company-error">{failedText}</p>}
           {!failed && items.length === 0 && (
             <p class="company-state">{loading ? 'Loading notifications.' : 'No notifications.'}</p>
           )}

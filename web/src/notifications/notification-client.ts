@@ -9,19 +9,31 @@ const failure = 'Notifications could not be loaded.';
 
 export function listNotifications(offset: number, signal: AbortSignal): Promise<NotificationPage> {
   const address = `/v1/notifications?limit=${notificationPageSize}&offset=${offset}`;
-  return fetchReply(address, { signal }, { schema: notificationPageSchema, fallback: failure, serviceMessage: 'none', unreadable: failure });
+  return fetchReply(
+    address,
+    { signal },
+    { schema: notificationPageSchema, fallback: failure, serviceMessage: 'none', unreadable: failure },
+  );
 }
 
 export function markNotificationRead(notificationId: string): Promise<void> {
-  return fetchReply(`/v1/notifications/${encodeURIComponent(notificationId)}/read`, { method: 'POST' }, {
-    fallback: 'The notification could not be marked read.',
-    serviceMessage: 'none',
-  });
+  return fetchReply(
+    `/v1/notifications/${encodeURIComponent(notificationId)}/read`,
+    { method: 'POST' },
+    {
+      fallback: 'The notification could not be marked read.',
+      serviceMessage: 'none',
+    },
+  );
 }
 
 export function markAllNotificationsRead(): Promise<void> {
-  return fetchReply('/v1/notifications/read-all', { method: 'POST' }, {
-    fallback: 'Notifications could not be marked read.',
-    serviceMessage: 'none',
-  });
+  return fetchReply(
+    '/v1/notifications/read-all',
+    { method: 'POST' },
+    {
+      fallback: 'Notifications could not be marked read.',
+      serviceMessage: 'none',
+    },
+  );
 }

@@ -1,88 +1,79 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
-import { getNativeNotificationSettings, setNativeNotifications, type NotificationPermission } from '../api/commands';
+import { useEffect, useRef } from 'preact/hooks';
+import { getNativeNotificationSettings, setNativeNotifications } from '../api/commands';
+import { useAction } from '../loading/use-action';
+import { useLoad } from '../loading/use-load';
 import { NotificationChoices } from './NotificationChoices';
 import {
   deniedStatus,
   desktopStatus,
   noPreferences,
   readNativeSettings,
+  type NativeNotificationSettings,
   type NotificationPreferences,
 } from './notification-preferences';
+
+const loadFailure = 'macOS notifications could not be loaded.';
+
+async function loadNativeSettings(): Promise<NativeNotificationSettings> {
+  const settings = readNativeSettings(await getNativeNotificationSettings());
+  if (!settings) throw new Error(loadFailure);
+  return settings;
+}
 
 // The desktop's own banners: the choice lives in the native preference file and the permission
 // with the system, so both are asked again whenever the window comes back into focus.
 export function MacNotificationsCard() {
-  const [choice, setChoice] = useState<NotificationPreferences>(noPreferences);
-  const [permission, setPermission] = useState<NotificationPermission>('not_determined');
-  const [status, setStatus] = useState('');
-  const [ready, setReady] = useState(false);
-  const [saving, setSaving] = useState(false);
-  const shown = useRef(true);
-
+  const settings = useLoad('mac-notifications', loadNativeSettings, loadFailure);
+  // A failed save stays in the status line until the window is focused again.
+  const save = useAction(settings);
+  const { retry } = settings;
+  const loadOnFocusRef = useRef(retry);
+  loadOnFocusRef.current = retry;
   useEffect(() => {
-    shown.current = true;
-    const load = () => {
-      getNativeNotificationSettings().then(
-        (answer) => {
-          if (!shown.current) return;
-          const settings = readNativeSettings(answer);
-          if (!settings) {
-            setStatus('macOS notifications could not be loaded.');
-            return;
-          }
-          setChoice({ changes: settings.changes, intelligence: settings.intelligence });
-          setPermission(settings.permission);
-          setStatus(desktopStatus(settings.permission, settings));
-          setReady(true);
-        },
-        () => {
-          if (shown.current) setStatus('macOS notifications could not be loaded.');
-        },
-      );
-    };
-    load();
-    window.addEventListener('focus', load);
-    return () => {
-      shown.current = false;
-      window.removeEventListener('focus', load);
-    };
+    const onFocus = () => loadOnFocusRef.current();
+    window.addEventListener('focus', onFocus);
+    return () => window.removeEventListener('focus', onFocus);
   }, []);
 
-  async function change(next: NotificationPreferences) {
-    const previous = choice;
-    setChoice(next);
-    setSaving(true);
-    try {
-      const settings = readNativeSettings(await setNativeNotifications(next.changes, next.intelligence));
-      if (!settings) throw new Error('unreadable answer');
-      if (!shown.current) return;
-      setChoice({ changes: settings.changes, intelligence: settings.intelligence });
-      setPermission(settings.permission);
-      setStatus(desktopStatus(settings.permission, next));
-    } catch {
-      if (!shown.current) return;
-      setChoice(previous);
-      setStatus('macOS notifications could not be saved.');
-    } finally {
-      if (shown.current) setSaving(false);
-    }
+  const ready = settings.state.status === 'ready';
+  const shown = settings.state.status === 'ready' ? settings.state.data : null;
+  const choice = shown ?? noPreferences;
+
+  // Shown at once, and put back when the native side did not take it.
+  function change(next: NotificationPreferences) {
+    if (!shown) return;
+    settings.setData({ ...shown, ...next });
+    void save.run(
+      true,
+      async ({ step }) => {
+        const taken = readNativeSettings(await step(setNativeNotifications(next.changes, next.intelligence)));
+        if (!taken) throw new Error('unreadable answer');
+        settings.setData(taken);
+      },
+      () => {
+        settings.setData(shown);
+        return 'macOS notifications could not be saved.';
+      },
+    );
   }
 
-  const line = permission === 'denied' ? deniedStatus : status;
+  const failure = settings.state.status === 'error' ? settings.state.message : settings.failure;
+  const status = save.error ?? failure ?? (shown ? desktopStatus(shown.permission, shown) : '');
+  const line = shown?.permission === 'denied' ? deniedStatus : status;
   return (
     <section class="settings-panel panel notification-card">
       <h2>macOS notifications</h2>
       <p>
-        These are separate from email and browser notifications, and they stay off until you turn them on. Quorvane
-        can notify you about meaningful website changes and Intelligence findings for the organization this Mac is
-        signed in to. They are delivered only while Quorvane is running, including after you close the window.
-        Quitting Quorvane stops them.
+        These are separate from email and browser notifications, and they stay off until you turn them on. Quorvane can
+        notify you about meaningful website changes and Intelligence findings for the organization this Mac is signed in
+        to. They are delivered only while Quorvane is running, including after you close the window. Quitting Quorvane
+        stops them.
       </p>
       <NotificationChoices
         legend="macOS notifications"
-        disabled={!ready || saving}
+        disabled={!ready || save.busy}
         choice={choice}
-        onChange={(next) => void change(next)}
+        onChange={change}
       />
       {line && (
         <p class="notification-status" role="status">

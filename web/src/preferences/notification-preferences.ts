@@ -17,7 +17,10 @@ const isRecord = (input: unknown): input is Record<string, unknown> =>
 
 const preferencesRecord = v.pipe(
   v.custom<Record<string, unknown>>(isRecord),
-  v.transform((raw): NotificationPreferences => ({ changes: raw.changes === true, intelligence: raw.intelligence === true })),
+  v.transform((raw): NotificationPreferences => ({
+    changes: raw.changes === true,
+    intelligence: raw.intelligence === true,
+  })),
 );
 
 export const emailLoadFallback = 'Notification preferences could not be loaded.';
@@ -25,12 +28,16 @@ export const emailLoadFallback = 'Notification preferences could not be loaded.'
 const preferencesPath = '/v1/notification-preferences';
 
 export function loadEmailPreferences(signal: AbortSignal): Promise<NotificationPreferences> {
-  return fetchReply(preferencesPath, { signal }, {
-    schema: preferencesRecord,
-    fallback: emailLoadFallback,
-    serviceMessage: 'none',
-    unreadable: emailLoadFallback,
-  });
+  return fetchReply(
+    preferencesPath,
+    { signal },
+    {
+      schema: preferencesRecord,
+      fallback: emailLoadFallback,
+      serviceMessage: 'none',
+      unreadable: emailLoadFallback,
+    },
+  );
 }
 
 // True when the service took the choice; every failure (other than an abort) is false.
@@ -56,13 +63,11 @@ const nativeSettingsRecord = v.pipe(
     intelligence: v.optional(v.unknown()),
     permission: v.picklist(['granted', 'denied', 'not_determined', 'unavailable']),
   }),
-  v.transform(
-    (raw): NativeNotificationSettings => ({
-      changes: raw.changes === true,
-      intelligence: raw.intelligence === true,
-      permission: raw.permission,
-    }),
-  ),
+  v.transform((raw): NativeNotificationSettings => ({
+    changes: raw.changes === true,
+    intelligence: raw.intelligence === true,
+    permission: raw.permission,
+  })),
 );
 
 // The native answer, or null when it is not the record the card understands.

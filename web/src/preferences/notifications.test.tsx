@@ -1,12 +1,12 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { installFakeBridge, reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { EmailNotificationsCard } from './EmailNotificationsCard';
 import { MacNotificationsCard } from './MacNotificationsCard';
 import { desktopStatus } from './notification-preferences';
 import { NotificationsTab } from './NotificationsTab';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
 
 const onText = 'macOS notifications are on for this Mac. Quorvane delivers them only while it is running.';
 const blockedText =
@@ -25,7 +25,9 @@ const switchNamed = (card: HTMLElement, name: string) => within(card).getByRole(
 const card = (heading: string) => screen.getByRole('heading', { name: heading }).closest('section') as HTMLElement;
 
 test('the tab shows the three cards in order', async () => {
-  installFakeBridge({ native_notification_settings: () => ({ changes: false, intelligence: false, permission: 'granted' }) });
+  installFakeBridge({
+    native_notification_settings: () => ({ changes: false, intelligence: false, permission: 'granted' }),
+  });
   render(<NotificationsTab />);
   await screen.findByText('macOS notifications are off.');
   expect(screen.getAllByRole('heading').map((h) => h.textContent)).toEqual([
@@ -138,7 +140,10 @@ describe('desktop card', () => {
   });
 
   test('a change saves through the native side; a failure puts the old choice back', async () => {
-    let saveAnswer: (args: Record<string, unknown> | undefined) => unknown = (args) => ({ ...args, permission: 'granted' });
+    let saveAnswer: (args: Record<string, unknown> | undefined) => unknown = (args) => ({
+      ...args,
+      permission: 'granted',
+    });
     const bridge = installFakeBridge({
       native_notification_settings: () => ({ changes: false, intelligence: false, permission: 'not_determined' }),
       set_native_notifications: (args) => saveAnswer(args),

@@ -1,7 +1,7 @@
 import { cleanup, render, screen, within } from '@testing-library/preact';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import * as v from 'valibot';
-import { reportRecord, uuid } from './report-fixtures';
+import { reportRecord, uuid } from '../test-support/report-fixtures';
 import { reportSchema } from './report-records';
 import { ReportDocument } from './ReportDocument';
 
@@ -103,7 +103,9 @@ describe('changes', () => {
       'other · Pricing · Finding 11 · Observed change',
     ]);
     expect(within(rows[1]).getByText('Monitored page')).toBeInTheDocument();
-    expect(within(rows[1]).getByText('· CTA · Button renamed', { exact: false }).textContent).toBe('Important · CTA · Button renamed');
+    expect(within(rows[1]).getByText('· CTA · Button renamed', { exact: false }).textContent).toBe(
+      'Important · CTA · Button renamed',
+    );
     expect(within(rows[1]).getByText('Evidence is outside the retention window.')).toBeInTheDocument();
     expect(rows[2].querySelectorAll('p')).toHaveLength(4);
     within(rows[0]).getByRole('button', { name: 'View evidence' }).click();

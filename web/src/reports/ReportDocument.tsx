@@ -5,7 +5,15 @@ import { errorText } from '../api/errors';
 import { facetSummary } from '../changes/change-text';
 import { categoryLabel, confidenceLabel, importanceLabel, importanceRank } from '../changes/intelligence-labels';
 import { barLabel, dayLabel, formatCount, formatDateTime, regionName } from './report-format';
-import type { CompanyRef, Report, ReportCapture, ReportChange, ReportDay, ReportFinding, ReportIntelligence } from './report-records';
+import type {
+  CompanyRef,
+  Report,
+  ReportCapture,
+  ReportChange,
+  ReportDay,
+  ReportFinding,
+  ReportIntelligence,
+} from './report-records';
 import { ReportMetric } from './ReportMetric';
 
 export interface ReportDocumentProps {
@@ -16,7 +24,8 @@ export interface ReportDocumentProps {
 
 const companyNames = (companies: CompanyRef[]) => companies.map((company) => company.name).join(', ');
 const kindText = (deterministic: boolean) => (deterministic ? 'Observed change' : 'AI interpretation');
-const analysisLead = (deterministic: boolean) => (deterministic ? 'What changed. ' : 'Potential business significance. ');
+const analysisLead = (deterministic: boolean) =>
+  deterministic ? 'What changed. ' : 'Potential business significance. ';
 
 function Importance({ value }: { value: string }) {
   return <span class={`importance importance-${value}`}>{importanceLabel(value)}</span>;
@@ -44,7 +53,9 @@ function Section({ title, note, children }: { title: string; note: string; child
 
 // "Showing 100 of 1,234 changes." when the service cut the list.
 function CutNote({ cut, shown, total, noun }: { cut: boolean; shown: number; total: number; noun: string }) {
-  return cut ? <p class="report-secondary">{`Showing ${formatCount(shown)} of ${formatCount(total)} ${noun}.`}</p> : null;
+  return cut ? (
+    <p class="report-secondary">{`Showing ${formatCount(shown)} of ${formatCount(total)} ${noun}.`}</p>
+  ) : null;
 }
 
 function DayChart({ days }: { days: ReportDay[] }) {
@@ -67,7 +78,8 @@ function DayChart({ days }: { days: ReportDay[] }) {
         ))}
       </div>
       <p class="report-legend report-secondary">
-        <span class="report-swatch report-bar-checks" /> Checks <span class="report-swatch report-bar-changes" /> Changes
+        <span class="report-swatch report-bar-checks" /> Checks <span class="report-swatch report-bar-changes" />{' '}
+        Changes
       </p>
     </div>
   );
@@ -134,11 +146,13 @@ function ChangeRow({ change, onOpenChange }: { change: ReportChange; onOpenChang
       <p class="report-companies">{change.companies.length ? companyNames(change.companies) : 'Monitored page'}</p>
       <p class="report-secondary report-address">{change.canonicalUrl}</p>
       <p class="report-secondary">{formatDateTime(change.createdAt)}</p>
-      <p>{facetSummary({
+      <p>
+        {facetSummary({
           facets: change.facets,
           before: { httpStatus: change.beforeHttpStatus },
           after: { httpStatus: change.afterHttpStatus },
-        }).join(' · ')}</p>
+        }).join(' · ')}
+      </p>
       {findings.length > 0 ? (
         <ul class="report-findings">
           {findings.map(({ finding }) => (
@@ -153,7 +167,13 @@ function ChangeRow({ change, onOpenChange }: { change: ReportChange; onOpenChang
   );
 }
 
-function IntelligenceRow({ reading, onOpenChange }: { reading: ReportIntelligence; onOpenChange: (id: string) => void }) {
+function IntelligenceRow({
+  reading,
+  onOpenChange,
+}: {
+  reading: ReportIntelligence;
+  onOpenChange: (id: string) => void;
+}) {
   return (
     <li class="report-row">
       <p class="report-meta">
@@ -176,7 +196,13 @@ function IntelligenceRow({ reading, onOpenChange }: { reading: ReportIntelligenc
   );
 }
 
-function CaptureRow({ capture, onEvidenceError }: { capture: ReportCapture; onEvidenceError: (message: string) => void }) {
+function CaptureRow({
+  capture,
+  onEvidenceError,
+}: {
+  capture: ReportCapture;
+  onEvidenceError: (message: string) => void;
+}) {
   const screenshot = () => {
     const path = `/v1/geographic-captures/${capture.id}/artifacts/screenshot`;
     downloadApiFile(path, `geographic-${capture.country}-${capture.id}.png`, {
@@ -262,7 +288,12 @@ export function ReportDocument({ report, onOpenChange, onEvidenceError }: Report
         title="Changes"
         note="Retained differences in this period. Classification appears when a stored intelligence reading is visible to this organization."
       >
-        <CutNote cut={truncation.changes} shown={report.changes.length} total={summary.changesDetected} noun="changes" />
+        <CutNote
+          cut={truncation.changes}
+          shown={report.changes.length}
+          total={summary.changesDetected}
+          noun="changes"
+        />
         {report.changes.length === 0 ? (
           <p class="report-secondary">No retained changes in this period.</p>
         ) : (
@@ -273,7 +304,10 @@ export function ReportDocument({ report, onOpenChange, onEvidenceError }: Report
           </ul>
         )}
       </Section>
-      <Section title="Intelligence findings" note="Stored readings for this period. This report does not request a new analysis.">
+      <Section
+        title="Intelligence findings"
+        note="Stored readings for this period. This report does not request a new analysis."
+      >
         <CutNote
           cut={truncation.intelligence}
           shown={report.intelligence.length}

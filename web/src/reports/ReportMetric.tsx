@@ -1,6 +1,16 @@
 import { formatCount } from './report-format';
 
-export function ReportMetric({ label, value, note, emphasis = false }: { label: string; value: number; note: string; emphasis?: boolean }) {
+export function ReportMetric({
+  label,
+  value,
+  note,
+  emphasis = false,
+}: {
+  label: string;
+  value: number;
+  note: string;
+  emphasis?: boolean;
+}) {
   return (
     <div class={emphasis ? 'report-metric report-metric-alert' : 'report-metric'}>
       <span class="report-metric-label">{label}</span>

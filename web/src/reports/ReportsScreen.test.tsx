@@ -1,13 +1,14 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { resetClientState } from '../api/client';
-import { setHostHooks } from '../api/host-hooks';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { OrganizationKeyContext } from '../loading/organization-key';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
-import { reportRecord, runRecord, scheduleRecord, uuid } from './report-fixtures';
+import { reportRecord, runRecord, scheduleRecord, uuid } from '../test-support/report-fixtures';
 import { ReportsScreen } from './ReportsScreen';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
+import { noHost } from '../api/host';
+import { changeHost } from '../test-support/test-host';
 
 type Answer = (request: ApiRequest, url: URL) => NativeApiResponse | Promise<NativeApiResponse> | undefined;
 
@@ -34,12 +35,12 @@ beforeEach(() => {
   ]).requests;
   saved = [];
   answer = () => undefined;
-  setHostHooks({ openExternal: async () => undefined, saveDownload: async (name) => void saved.push(name) });
+  changeHost({ openExternal: async () => undefined, saveDownload: async (name) => void saved.push(name) });
 });
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
-  setHostHooks(null);
+  changeHost({ openExternal: noHost.openExternal, saveDownload: noHost.saveDownload });
 });
 
 const reportRequests = () =>
@@ -92,9 +93,7 @@ describe('the report', () => {
     try {
       renderScreen();
       fireEvent.click(screen.getByRole('button', { name: 'Custom' }));
-      await waitFor(() =>
-        expect(reportRequests().at(-1)).toBe('?offsetMinutes=480&from=2026-02-26&to=2026-03-04'),
-      );
+      await waitFor(() => expect(reportRequests().at(-1)).toBe('?offsetMinutes=480&from=2026-02-26&to=2026-03-04'));
       expect(screen.getByLabelText('From')).toHaveValue('2026-02-26');
     } finally {
       process.env.TZ = zone;
@@ -153,12 +152,13 @@ describe('the report', () => {
     let release!: () => void;
     answer = (_request, url) =>
       url.searchParams.get('companyId')
-        ? new Promise((resolve) => (release = () => resolve(reply(200, reportRecord({ periodLabel: 'Old organization' })))))
+        ? new Promise(
+            (resolve) => (release = () => resolve(reply(200, reportRecord({ periodLabel: 'Old organization' })))),
+          )
         : undefined;
     fireEvent.change(screen.getByRole('combobox', { name: 'Company' }), { target: { value: uuid(900) } });
     await waitFor(() => expect(reportRequests().at(-1)).toContain('companyId'));
-    answer = (_request, url) =>
-      url.pathname === '/v1/reports' ? new Promise(() => undefined) : undefined;
+    answer = (_request, url) => (url.pathname === '/v1/reports' ? new Promise(() => undefined) : undefined);
     rerender('', 'org-2');
     await screen.findByText('Loading report…');
     expect(screen.queryByRole('heading', { name: 'Monitoring report' })).toBeNull();
@@ -180,7 +180,12 @@ describe('scheduled reports', () => {
     await screen.findByText('Schedule created.');
     const post = requests.find((r) => r.method === 'POST')!;
     expect(new URL(post.url).pathname).toBe('/v1/report-schedules');
-    expect(post.headers).toEqual(expect.arrayContaining([['content-type', 'application/json'], ['accept', 'application/json']]));
+    expect(post.headers).toEqual(
+      expect.arrayContaining([
+        ['content-type', 'application/json'],
+        ['accept', 'application/json'],
+      ]),
+    );
     const body = JSON.parse(post.body!);
     expect(Object.keys(body)).toEqual([
       'name',
@@ -232,6 +237,33 @@ describe('scheduled reports', () => {
     expect(puts()).toHaveLength(1);
   });
 
+  test("the reload after a link's opt-out replaces the first load: its answer, coming last, does not bring the old lists back", async () => {
+    const schedules = (viewerOptedOut: boolean) =>
+      reply(200, {
+        schedules: [scheduleRecord(7, { emailEnabled: true, viewerOptedOut })],
+        canManage: false,
+        digestMembers: [],
+      });
+    let releaseFirst: () => void = () => undefined;
+    let loads = 0;
+    answer = (request, url) => {
+      if (request.method === 'PUT') return reply(200, { optedOut: true });
+      if (url.pathname !== '/v1/report-schedules') return undefined;
+      loads += 1;
+      return loads === 1 ? new Promise((resolve) => (releaseFirst = () => resolve(schedules(false)))) : schedules(true);
+    };
+    renderScreen(`?digest=unsubscribe&schedule=${uuid(7)}`);
+    await screen.findByText('You will no longer receive this digest. Change notification emails are unchanged.');
+    expect(screen.getByRole('button', { name: 'Resume my digest' })).toBeInTheDocument();
+    // Every promise of the first load settles before the timer's turn comes.
+    await act(async () => {
+      releaseFirst();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    expect(screen.getByRole('button', { name: 'Resume my digest' })).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: 'Stop emailing me' })).toBeNull();
+  });
+
   test('a run opened by a link comes back into sight when the report above it arrives later', async () => {
     const scrolled: string[] = [];
     const scrollIntoView = vi.fn(function (this: HTMLElement) {
@@ -240,8 +272,10 @@ describe('scheduled reports', () => {
     Element.prototype.scrollIntoView = scrollIntoView;
     let releaseReport: () => void = () => undefined;
     answer = (_request, url) => {
-      if (url.pathname === `/v1/report-runs/${uuid(5)}`) return reply(200, runRecord(5, { document: reportRecord({ periodLabel: 'Run five' }) }));
-      if (url.pathname === '/v1/reports') return new Promise((resolve) => (releaseReport = () => resolve(reply(200, reportRecord()))));
+      if (url.pathname === `/v1/report-runs/${uuid(5)}`)
+        return reply(200, runRecord(5, { document: reportRecord({ periodLabel: 'Run five' }) }));
+      if (url.pathname === '/v1/reports')
+        return new Promise((resolve) => (releaseReport = () => resolve(reply(200, reportRecord()))));
       return undefined;
     };
     renderScreen(`?run=${uuid(5)}`);
@@ -260,7 +294,11 @@ describe('scheduled reports', () => {
   test('a reload after an action, answered after a switch of organization, is not shown', async () => {
     answer = (request, url) =>
       url.pathname === '/v1/report-schedules' && request.method === 'GET'
-        ? reply(200, { schedules: [scheduleRecord(1, { name: 'Org one schedule' })], canManage: true, digestMembers: [] })
+        ? reply(200, {
+            schedules: [scheduleRecord(1, { name: 'Org one schedule' })],
+            canManage: true,
+            digestMembers: [],
+          })
         : undefined;
     const { rerender } = renderScreen();
     await screen.findByText('Org one schedule');
@@ -268,9 +306,16 @@ describe('scheduled reports', () => {
     answer = (request, url) => {
       if (request.method === 'PATCH') return reply(200, scheduleRecord(1, { enabled: false }));
       if (url.pathname === '/v1/report-schedules')
-        return new Promise((resolve) =>
-          (release = () =>
-            resolve(reply(200, { schedules: [scheduleRecord(1, { name: 'Org one schedule' })], canManage: true, digestMembers: [] }))),
+        return new Promise(
+          (resolve) =>
+            (release = () =>
+              resolve(
+                reply(200, {
+                  schedules: [scheduleRecord(1, { name: 'Org one schedule' })],
+                  canManage: true,
+                  digestMembers: [],
+                }),
+              )),
         );
       return undefined;
     };
@@ -279,7 +324,9 @@ describe('scheduled reports', () => {
     expect(JSON.parse(requests.find((r) => r.method === 'PATCH')!.body!)).toEqual({ enabled: false });
     const pending = release;
     answer = (_request, url) =>
-      url.pathname === '/v1/report-schedules' ? reply(200, { schedules: [], canManage: false, digestMembers: [] }) : undefined;
+      url.pathname === '/v1/report-schedules'
+        ? reply(200, { schedules: [], canManage: false, digestMembers: [] })
+        : undefined;
     rerender('', 'org-2');
     await screen.findByText('An administrator can create and edit report schedules.');
     await act(async () => pending());
@@ -300,7 +347,8 @@ describe('scheduled reports', () => {
             runRecord(2, { status: 'failed', errorMessage: 'No data.', documentAvailable: false }),
           ],
         });
-      if (url.pathname === `/v1/report-runs/${uuid(2)}`) return reply(200, runRecord(2, { status: 'completed', documentAvailable: false, document: null }));
+      if (url.pathname === `/v1/report-runs/${uuid(2)}`)
+        return reply(200, runRecord(2, { status: 'completed', documentAvailable: false, document: null }));
       return undefined;
     };
     renderScreen();
@@ -313,7 +361,9 @@ describe('scheduled reports', () => {
     expect(within(second).getByRole('button', { name: 'CSV' })).toBeDisabled();
     expect(within(second).getByRole('button', { name: 'Print' })).toBeDisabled();
     fireEvent.click(within(second).getByRole('button', { name: 'Open' }));
-    await screen.findByText('Report content is outside the retention window. Summary metadata is kept for later digests.');
+    await screen.findByText(
+      'Report content is outside the retention window. Summary metadata is kept for later digests.',
+    );
   });
 
   test('printing a run opens it and prints the page marked to print the run alone', async () => {
@@ -322,7 +372,8 @@ describe('scheduled reports', () => {
     window.print = print;
     answer = (_request, url) => {
       if (url.pathname === '/v1/report-runs') return reply(200, { runs: [runRecord(1)] });
-      if (url.pathname === `/v1/report-runs/${uuid(1)}`) return reply(200, runRecord(1, { document: reportRecord({ periodLabel: 'Run doc' }) }));
+      if (url.pathname === `/v1/report-runs/${uuid(1)}`)
+        return reply(200, runRecord(1, { document: reportRecord({ periodLabel: 'Run doc' }) }));
       return undefined;
     };
     renderScreen();
@@ -334,7 +385,7 @@ describe('scheduled reports', () => {
     expect(scopes).toEqual(['run', 'page']);
   });
 
-  test('the viewer\'s digest button, edit with a zone outside the list, and a failed delete that keeps the list', async () => {
+  test("the viewer's digest button, edit with a zone outside the list, and a failed delete that keeps the list", async () => {
     let optedOut = false;
     const list = () =>
       reply(200, {
@@ -360,7 +411,11 @@ describe('scheduled reports', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Edit' }));
     await screen.findByRole('heading', { name: 'Edit schedule' });
     const zones = within(screen.getByRole('combobox', { name: 'Time zone' })).getAllByRole('option');
-    expect(zones.map((option) => option.textContent).slice(0, 3)).toEqual(['Pacific/Auckland', 'UTC', 'America/New_York']);
+    expect(zones.map((option) => option.textContent).slice(0, 3)).toEqual([
+      'Pacific/Auckland',
+      'UTC',
+      'America/New_York',
+    ]);
     expect(zones).toHaveLength(11);
     fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
     await screen.findByRole('heading', { name: 'New schedule' });

@@ -1,8 +1,9 @@
 import { useState } from 'preact/hooks';
-import { errorText } from '../api/errors';
 import { listActiveCompanies } from '../companies/company-client';
 import { useOrganizationKey } from '../loading/organization-key';
+import { useAction } from '../loading/use-action';
 import { useLoad } from '../loading/use-load';
+import { useStateFor } from '../loading/use-state-for';
 import { AlertLine } from '../widgets/AlertLine';
 import { printPage } from './print-page';
 import { exportReport, loadReport, queryReady, reportFallback, reportPath, type ReportPreset } from './report-client';
@@ -19,22 +20,15 @@ export interface ReportsScreenProps {
   onSearchChange?: (search: string) => void;
 }
 
-// A value that belongs to one organization carries its key; it shows only while it is current.
-interface Keyed<T> {
-  key: string;
-  value: T;
-}
-
 export function ReportsScreen({ search, onOpenChange, onSearchChange }: ReportsScreenProps) {
   const organizationKey = useOrganizationKey();
   const [preset, setPreset] = useState<ReportPreset>(7);
   const [from, setFrom] = useState(() => localDateDaysAgo(6));
   const [to, setTo] = useState(() => localDateDaysAgo(0));
-  const [filter, setFilter] = useState<Keyed<string>>({ key: organizationKey, value: '' });
-  const [exportError, setExportError] = useState<string | null>(null);
-
   // A switch of organization goes back to all companies and drops the report shown.
-  const companyId = filter.key === organizationKey ? filter.value : '';
+  const [companyId, setCompanyId] = useStateFor(organizationKey, '');
+  const exporting = useAction();
+
   const query = { preset, from, to, companyId };
   const ready = queryReady(query);
   const path = ready ? reportPath(query) : null;
@@ -48,12 +42,10 @@ export function ReportsScreen({ search, onOpenChange, onSearchChange }: ReportsS
   const shown = report.state.status === 'ready' ? report.state.data : null;
   const loadError = report.state.status === 'error' ? report.state.message : report.failure;
 
+  // The export's failure and a failed evidence download of the document share one line.
   const onExport = () => {
-    if (path === null) return;
-    setExportError(null);
-    exportReport(path).catch((failure: unknown) =>
-      setExportError(errorText(failure, 'The export could not be downloaded.')),
-    );
+    if (path !== null)
+      void exporting.run(true, ({ step }) => step(exportReport(path)), 'The export could not be downloaded.');
   };
 
   return (
@@ -68,7 +60,7 @@ export function ReportsScreen({ search, onOpenChange, onSearchChange }: ReportsS
         onPreset={setPreset}
         onFrom={setFrom}
         onTo={setTo}
-        onCompany={(value) => setFilter({ key: organizationKey, value })}
+        onCompany={setCompanyId}
         onExport={onExport}
         onPrint={() => printPage()}
       />
@@ -78,9 +70,9 @@ export function ReportsScreen({ search, onOpenChange, onSearchChange }: ReportsS
         </p>
       )}
       <AlertLine message={loadError} />
-      <AlertLine message={exportError} />
+      <AlertLine message={exporting.error} />
       {shown === null && loadError === null && ready && <p class="company-state">Loading report…</p>}
-      {shown !== null && <ReportDocument report={shown} onOpenChange={onOpenChange} onEvidenceError={setExportError} />}
+      {shown !== null && <ReportDocument report={shown} onOpenChange={onOpenChange} onEvidenceError={exporting.fail} />}
       <SchedulesPanel
         companies={companyList}
         reportShown={shown !== null}

@@ -18,7 +18,15 @@ const toggled = (ids: string[], id: string) => (ids.includes(id) ? ids.filter((o
 const checkedOf = (event: Event) => (event.currentTarget as HTMLInputElement).checked;
 const valueOf = (event: Event) => (event.currentTarget as HTMLInputElement | HTMLSelectElement).value;
 
-function Check({ label, checked, onToggle }: { label: string; checked: boolean; onToggle: (checked: boolean) => void }) {
+function Check({
+  label,
+  checked,
+  onToggle,
+}: {
+  label: string;
+  checked: boolean;
+  onToggle: (checked: boolean) => void;
+}) {
   return (
     <label class="checkbox-row">
       <input type="checkbox" checked={checked} onChange={(event) => onToggle(checkedOf(event))} />
@@ -27,7 +35,16 @@ function Check({ label, checked, onToggle }: { label: string; checked: boolean; 
   );
 }
 
-export function ScheduleEditor({ form, editing, saving, companies, members, onChange, onSubmit, onCancel }: ScheduleEditorProps) {
+export function ScheduleEditor({
+  form,
+  editing,
+  saving,
+  companies,
+  members,
+  onChange,
+  onSubmit,
+  onCancel,
+}: ScheduleEditorProps) {
   const set = (changes: Partial<ReportScheduleInput>) => onChange({ ...form, ...changes });
   const zones = [form.timeZone, ...timeZoneChoices.filter((zone) => zone !== form.timeZone)];
   const toggleSection = (section: Section) =>
@@ -45,7 +62,13 @@ export function ScheduleEditor({ form, editing, saving, companies, members, onCh
       <h3>{editing ? 'Edit schedule' : 'New schedule'}</h3>
       <label class="report-field">
         Name
-        <input type="text" required maxLength={120} value={form.name} onInput={(event) => set({ name: valueOf(event) })} />
+        <input
+          type="text"
+          required
+          maxLength={120}
+          value={form.name}
+          onInput={(event) => set({ name: valueOf(event) })}
+        />
       </label>
       <label class="report-field" for={`${id}-frequency`}>
         Frequency
@@ -97,7 +120,11 @@ export function ScheduleEditor({ form, editing, saving, companies, members, onCh
       </fieldset>
       <fieldset>
         <legend>Email digest</legend>
-        <Check label="Send this report by email" checked={form.emailEnabled} onToggle={(on) => set({ emailEnabled: on })} />
+        <Check
+          label="Send this report by email"
+          checked={form.emailEnabled}
+          onToggle={(on) => set({ emailEnabled: on })}
+        />
         <p class="checkbox-note">
           Generation still runs when email is off. This does not change immediate change-notification emails.
         </p>

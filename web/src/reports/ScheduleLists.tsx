@@ -109,10 +109,20 @@ export function RunList({ runs, actions }: { runs: ReportRun[]; actions: RunRowA
                   <button type="button" class="quiet-button" onClick={() => actions.onOpen(run)}>
                     Open
                   </button>
-                  <button type="button" class="quiet-button" disabled={!run.documentAvailable} onClick={() => actions.onCsv(run)}>
+                  <button
+                    type="button"
+                    class="quiet-button"
+                    disabled={!run.documentAvailable}
+                    onClick={() => actions.onCsv(run)}
+                  >
                     CSV
                   </button>
-                  <button type="button" class="quiet-button" disabled={!run.documentAvailable} onClick={() => actions.onPrint(run)}>
+                  <button
+                    type="button"
+                    class="quiet-button"
+                    disabled={!run.documentAvailable}
+                    onClick={() => actions.onPrint(run)}
+                  >
                     Print
                   </button>
                 </div>

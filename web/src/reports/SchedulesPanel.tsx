@@ -1,7 +1,8 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
-import { errorText } from '../api/errors';
+import { useEffect, useRef } from 'preact/hooks';
 import { useOrganizationKey } from '../loading/organization-key';
+import { useAction } from '../loading/use-action';
 import { useLoad } from '../loading/use-load';
+import { useStateFor } from '../loading/use-state-for';
 import { printPage } from './print-page';
 import type { CompanyRef } from './report-records';
 import { ReportDocument } from './ReportDocument';
@@ -15,7 +16,7 @@ import {
   setDigestOptOut,
   updateReportSchedule,
 } from './schedule-client';
-import type { DigestMember, ReportRun, ReportSchedule, ReportScheduleInput } from './schedule-records';
+import type { DigestMember, ReportRun, ReportSchedule } from './schedule-records';
 import { defaultScheduleInput, runStatusLabel, scheduleInputOf } from './schedule-text';
 import { ScheduleEditor } from './ScheduleEditor';
 import { RunList, ScheduleList } from './ScheduleLists';
@@ -60,16 +61,16 @@ function RunViewer({
   onEvidenceError: (message: string) => void;
 }) {
   const status = runStatusLabel(run.status);
-  const viewer = useRef<HTMLDivElement>(null);
+  const viewerRef = useRef<HTMLDivElement>(null);
   // The viewer opens below both lists: bring it into sight, and again when the screen's own
   // report arrives above it after a link opened the run, which pushes it out of sight.
-  useEffect(() => viewer.current?.scrollIntoView?.({ block: 'start' }), [run.id, reportShown]);
+  useEffect(() => viewerRef.current?.scrollIntoView?.({ block: 'start' }), [run.id, reportShown]);
   let missing = 'This report is still pending.';
   if (run.status === 'failed') missing = run.errorMessage ?? 'Generation failed.';
   else if (run.status === 'completed')
     missing = 'Report content is outside the retention window. Summary metadata is kept for later digests.';
   return (
-    <div class="run-viewer" ref={viewer}>
+    <div class="run-viewer" ref={viewerRef}>
       <div class="run-viewer-bar no-print">
         <span>{`${run.periodLabel} · ${status}`}</span>
         <button type="button" class="quiet-button" onClick={onClose}>
@@ -85,74 +86,52 @@ function RunViewer({
   );
 }
 
-export function SchedulesPanel({ companies, reportShown = false, onOpenChange, search, onSearchChange }: SchedulesPanelProps) {
-  const organizationKey = useOrganizationKey();
-  // Read after every await: a reply for an organization the user has left is dropped.
-  const keyRef = useRef(organizationKey);
-  keyRef.current = organizationKey;
-  const [error, setError] = useState<string | null>(null);
-  const [status, setStatus] = useState<string | null>(null);
-  const [form, setForm] = useState<ReportScheduleInput>(defaultScheduleInput);
-  const [editingId, setEditingId] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
-  const [openRun, setOpenRun] = useState<{ key: string; run: ReportRun } | null>(null);
-  const seenKey = useRef(organizationKey);
+type Running = 'save' | 'digest' | 'schedule' | 'run' | 'csv';
 
-  const loaded = useLoad('schedules', (signal) => fetchPanel(signal), loadFallback);
+export function SchedulesPanel({
+  companies,
+  reportShown = false,
+  onOpenChange,
+  search,
+  onSearchChange,
+}: SchedulesPanelProps) {
+  const organizationKey = useOrganizationKey();
+  // Another organization starts the panel's own state over.
+  const [form, setForm] = useStateFor(organizationKey, defaultScheduleInput);
+  const [editingId, setEditingId] = useStateFor<string | null>(organizationKey, null);
+  const [shownRun, setOpenRun] = useStateFor<ReportRun | null>(organizationKey, null);
+
+  // A load clears the error line first; the reload after an action asks anew and replaces the
+  // load that was running, so an answer from before the action never comes back over it.
+  const loaded = useLoad('schedules', fetchPanel, loadFallback);
+  const action = useAction<Running>(loaded);
+  // The links of the address belong to it: another query or organization ignores what they bring.
+  const link = useAction({ ...loaded, key: `${loaded.key}\n${search}` });
   const current = loaded.state.status === 'ready' ? loaded.state.data : null;
   const loadError = loaded.state.status === 'error' ? loaded.state.message : loaded.failure;
-  const shownRun = openRun?.key === organizationKey ? openRun.run : null;
-  const stillCurrent = (key: string) => keyRef.current === key;
+  const error = action.error ?? link.error ?? loadError;
+  const saving = action.running === 'save';
 
-  // The reload after an action asks anew: a request sent before the action cannot show it.
-  async function reloadAfter(key: string): Promise<void> {
-    const data = await fetchPanel(undefined, true);
-    if (stillCurrent(key)) loaded.setData(data);
-  }
+  // An action, then its status, then a fresh load, whose failure shows beside the status.
+  const act = (running: Running, request: () => Promise<unknown>, done: string, fallback: string) =>
+    void action.run(
+      running,
+      async ({ step, say }) => {
+        await step(request());
+        say(done);
+        await step(loaded.reload());
+      },
+      fallback,
+    );
 
-  // An action, then its status, then a fresh load; failures of either show in the error line.
-  async function act(action: () => Promise<unknown>, done: string, fallback: string, loadFailure = loadFallback) {
-    const key = keyRef.current;
-    setError(null);
-    setStatus(null);
-    try {
-      await action();
-    } catch (failure) {
-      if (stillCurrent(key)) setError(errorText(failure, fallback));
-      return;
-    }
-    if (!stillCurrent(key)) return;
-    setStatus(done);
-    try {
-      await reloadAfter(key);
-    } catch (failure) {
-      if (stillCurrent(key)) setError(errorText(failure, loadFailure));
-    }
-  }
-
-  // Another organization starts the panel's own state over.
-  useEffect(() => {
-    if (seenKey.current === organizationKey) return;
-    seenKey.current = organizationKey;
-    setForm(defaultScheduleInput());
-    setEditingId(null);
-    setStatus(null);
-    setError(null);
-  }, [organizationKey]);
-
-  useEffect(() => {
-    const params = new URLSearchParams(search.replace(/^\?/, ''));
-    const key = organizationKey;
-    let ignored = false;
+  // The links are read when the address or the organization changes, not at other renders.
+  const readLinks = (params: URLSearchParams) => {
     const runId = params.get('run');
     if (runId !== null)
-      getReportRun(runId).then(
-        (run) => {
-          if (!ignored && stillCurrent(key)) setOpenRun({ key, run });
-        },
-        (failure: unknown) => {
-          if (!ignored && stillCurrent(key)) setError(errorText(failure, 'This report is no longer available.'));
-        },
+      void link.run(
+        true,
+        async ({ step }) => setOpenRun(await step(getReportRun(runId))),
+        'This report is no longer available.',
       );
     const scheduleId = params.get('schedule');
     if (params.get('digest') === 'unsubscribe' && scheduleId !== null) {
@@ -160,49 +139,48 @@ export function SchedulesPanel({ companies, reportShown = false, onOpenChange, s
       params.delete('digest');
       params.delete('schedule');
       onSearchChange?.(params.toString());
-      setDigestOptOut(scheduleId, true)
-        .then(() => (stillCurrent(key) ? reloadAfter(key) : undefined))
-        .then(
-          () => stillCurrent(key) && setStatus(unsubscribedText),
-          (failure: unknown) => stillCurrent(key) && setError(errorText(failure, digestFallback)),
-        );
+      void action.run(
+        'digest',
+        async ({ step, say }) => {
+          await step(setDigestOptOut(scheduleId, true));
+          if (await step(loaded.reload())) say(unsubscribedText);
+        },
+        digestFallback,
+      );
     }
-    return () => {
-      ignored = true;
-    };
-  }, [search, organizationKey]);
+  };
+  const linkReaderRef = useRef(readLinks);
+  linkReaderRef.current = readLinks;
+  useEffect(() => linkReaderRef.current(new URLSearchParams(search.replace(/^\?/, ''))), [search, organizationKey]);
 
-  const openRunById = (run: ReportRun, fallback: string, print: boolean) => {
-    const key = keyRef.current;
-    getReportRun(run.id).then(
-      (full) => {
-        if (!stillCurrent(key)) return;
-        setOpenRun({ key, run: full });
+  const openRunById = (run: ReportRun, fallback: string, print: boolean) =>
+    void action.run(
+      'run',
+      async ({ step }) => {
+        setOpenRun(await step(getReportRun(run.id)));
         if (print) setTimeout(() => printPage('run'), 50);
       },
-      (failure: unknown) => stillCurrent(key) && setError(errorText(failure, fallback)),
+      fallback,
     );
-  };
 
   const resetForm = () => {
     setEditingId(null);
     setForm(defaultScheduleInput());
   };
 
-  const save = async () => {
-    setSaving(true);
+  const save = () => {
     const editing = editingId;
-    await act(
-      async () => {
-        if (editing !== null) await updateReportSchedule(editing, form);
-        else await createReportSchedule(form);
+    void action.run(
+      'save',
+      async ({ step, say }) => {
+        if (editing !== null) await step(updateReportSchedule(editing, form));
+        else await step(createReportSchedule(form));
         resetForm();
+        say(editing !== null ? 'Schedule updated.' : 'Schedule created.');
+        await step(loaded.reload());
       },
-      editing !== null ? 'Schedule updated.' : 'Schedule created.',
-      'Schedule could not be saved.',
       'Schedule could not be saved.',
     );
-    setSaving(false);
   };
 
   const schedules = current?.schedules ?? [];
@@ -216,14 +194,14 @@ export function SchedulesPanel({ companies, reportShown = false, onOpenChange, s
           turn it on. Change notification emails are configured separately in Settings.
         </p>
       </div>
-      {(error ?? loadError) !== null && (
+      {error !== null && (
         <p class="company-error" role="alert">
-          {error ?? loadError}
+          {error}
         </p>
       )}
-      {status !== null && (
+      {action.notice !== null && (
         <p class="settings-message" role="status">
-          {status}
+          {action.notice}
         </p>
       )}
       {current?.canManage ? (
@@ -234,7 +212,7 @@ export function SchedulesPanel({ companies, reportShown = false, onOpenChange, s
           companies={companies}
           members={members}
           onChange={setForm}
-          onSubmit={() => void save()}
+          onSubmit={save}
           onCancel={resetForm}
         />
       ) : (
@@ -248,7 +226,8 @@ export function SchedulesPanel({ companies, reportShown = false, onOpenChange, s
           companies={companies}
           actions={{
             onDigest: (schedule) =>
-              void act(
+              act(
+                'digest',
                 () => setDigestOptOut(schedule.id, !schedule.viewerOptedOut),
                 schedule.viewerOptedOut
                   ? 'You will receive this digest again.'
@@ -258,16 +237,17 @@ export function SchedulesPanel({ companies, reportShown = false, onOpenChange, s
             onEdit: (schedule) => {
               setEditingId(schedule.id);
               setForm(scheduleInputOf(schedule));
-              setStatus(null);
             },
             onPause: (schedule) =>
-              void act(
+              act(
+                'schedule',
                 () => updateReportSchedule(schedule.id, { enabled: !schedule.enabled }),
                 schedule.enabled ? 'Schedule paused.' : 'Schedule resumed.',
                 'Schedule could not be updated.',
               ),
             onDelete: (schedule) =>
-              void act(
+              act(
+                'schedule',
                 () => deleteReportSchedule(schedule.id),
                 'Schedule deleted. Generated reports are kept.',
                 'Schedule could not be deleted.',
@@ -278,10 +258,8 @@ export function SchedulesPanel({ companies, reportShown = false, onOpenChange, s
           runs={current?.runs ?? []}
           actions={{
             onOpen: (run) => openRunById(run, 'Report could not be opened.', false),
-            onCsv: (run) => {
-              setError(null);
-              downloadRunCsv(run.id).catch((failure: unknown) => setError(errorText(failure, 'CSV could not be downloaded.')));
-            },
+            onCsv: (run) =>
+              void action.run('csv', async ({ step }) => step(downloadRunCsv(run.id)), 'CSV could not be downloaded.'),
             onPrint: (run) => openRunById(run, 'Report could not be printed.', true),
           }}
         />
@@ -292,7 +270,7 @@ export function SchedulesPanel({ companies, reportShown = false, onOpenChange, s
           reportShown={reportShown}
           onClose={() => setOpenRun(null)}
           onOpenChange={onOpenChange}
-          onEvidenceError={setError}
+          onEvidenceError={action.fail}
         />
       )}
     </section>

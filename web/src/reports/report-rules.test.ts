@@ -2,7 +2,13 @@ import { afterEach, describe, expect, test } from 'vitest';
 import { queryReady, reportPath, type ReportQuery } from './report-client';
 import { barLabel, dayLabel, localDateDaysAgo, regionName } from './report-format';
 import type { ReportSchedule } from './schedule-records';
-import { digestStatusText, frequencyLabel, recipientSummary, runStatusLabel, scheduleCompaniesText } from './schedule-text';
+import {
+  digestStatusText,
+  frequencyLabel,
+  recipientSummary,
+  runStatusLabel,
+  scheduleCompaniesText,
+} from './schedule-text';
 
 const base: ReportQuery = { preset: 7, from: '2026-03-01', to: '2026-03-07', companyId: '' };
 
@@ -10,7 +16,11 @@ describe('reportPath', () => {
   test.each([
     [{}, 300, '/v1/reports?offsetMinutes=300&preset=7'],
     [{ preset: 90, companyId: 'c 1' }, -60, '/v1/reports?offsetMinutes=-60&preset=90&companyId=c+1'],
-    [{ preset: 'custom', companyId: 'c1', format: 'csv' }, 0, '/v1/reports?offsetMinutes=0&from=2026-03-01&to=2026-03-07&companyId=c1&format=csv'],
+    [
+      { preset: 'custom', companyId: 'c1', format: 'csv' },
+      0,
+      '/v1/reports?offsetMinutes=0&from=2026-03-01&to=2026-03-07&companyId=c1&format=csv',
+    ],
     [{ preset: 30, format: 'csv' }, 330, '/v1/reports?offsetMinutes=330&preset=30&format=csv'],
   ] as [Partial<ReportQuery>, number, string][])('%o at offset %i', (changes, offset, path) => {
     expect(reportPath({ ...base, ...changes }, offset)).toBe(path);
@@ -68,7 +78,10 @@ describe('dates', () => {
 });
 
 describe('schedule texts', () => {
-  const digest = (counts: Partial<Record<'pending' | 'accepted' | 'confirmed' | 'failed' | 'skipped', number>>, quiet = false) => ({
+  const digest = (
+    counts: Partial<Record<'pending' | 'accepted' | 'confirmed' | 'failed' | 'skipped', number>>,
+    quiet = false,
+  ) => ({
     digest: { pending: 0, accepted: 0, confirmed: 0, failed: 0, skipped: 0, quiet, ...counts },
   });
   test.each([
@@ -79,7 +92,11 @@ describe('schedule texts', () => {
     ['nothing at all', digest({}), 'Email off for this report'],
     ['quiet and nothing', digest({}, true), 'Email off for this report'],
     ['delivered and failed', digest({ confirmed: 2, failed: 1 }), 'Email: 2 delivered, 1 failed'],
-    ['every state', digest({ pending: 1, accepted: 2, confirmed: 3, failed: 4, skipped: 5 }), 'Email: 3 delivered, 2 accepted by the provider, 1 queued, 4 failed, 5 skipped'],
+    [
+      'every state',
+      digest({ pending: 1, accepted: 2, confirmed: 3, failed: 4, skipped: 5 }),
+      'Email: 3 delivered, 2 accepted by the provider, 1 queued, 4 failed, 5 skipped',
+    ],
   ])('digestStatusText: %s', (_, run, text) => expect(digestStatusText(run)).toBe(text));
 
   const members = [
@@ -87,13 +104,25 @@ describe('schedule texts', () => {
     { id: 'm2', email: 'cfo@example.com' },
   ];
   const schedule = (changes: Partial<ReportSchedule>) =>
-    ({ emailEnabled: true, emailMode: 'meaningful', emailRecipientIds: null, viewerOptedOut: false, ...changes }) as ReportSchedule;
+    ({
+      emailEnabled: true,
+      emailMode: 'meaningful',
+      emailRecipientIds: null,
+      viewerOptedOut: false,
+      ...changes,
+    }) as ReportSchedule;
   test.each([
     [{ emailEnabled: false, emailRecipientIds: ['m1'] }, 'Email off'],
     [{}, 'Email on · 0 recipients · meaningful changes only'],
     [{ emailRecipientIds: ['gone'] }, 'Email on · 1 recipient · meaningful changes only'],
-    [{ emailRecipientIds: ['m2', 'gone', 'm1'], emailMode: 'always' }, 'Email on · cfo@example.com, ops@example.com · always sends'],
-    [{ emailRecipientIds: ['x', 'y'], viewerOptedOut: true }, 'Email on · 2 recipients · meaningful changes only · you opted out'],
+    [
+      { emailRecipientIds: ['m2', 'gone', 'm1'], emailMode: 'always' },
+      'Email on · cfo@example.com, ops@example.com · always sends',
+    ],
+    [
+      { emailRecipientIds: ['x', 'y'], viewerOptedOut: true },
+      'Email on · 2 recipients · meaningful changes only · you opted out',
+    ],
   ] as [Partial<ReportSchedule>, string][])('recipientSummary of %o', (changes, text) => {
     expect(recipientSummary(schedule(changes), members)).toBe(text);
   });

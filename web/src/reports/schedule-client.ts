@@ -29,26 +29,44 @@ export function listReportSchedules(signal?: AbortSignal, fresh = false): Promis
 
 export async function listReportRuns(signal?: AbortSignal, fresh = false): Promise<ReportRun[]> {
   const options = { headers: accept, signal, fresh };
-  return (await fetchReply('/v1/report-runs', options, reading(runListSchema, 'Generated reports could not be loaded.'))).runs;
+  return (
+    await fetchReply('/v1/report-runs', options, reading(runListSchema, 'Generated reports could not be loaded.'))
+  ).runs;
 }
 
 export function getReportRun(runId: string, signal?: AbortSignal): Promise<ReportRun> {
-  return fetchReply(runPath(runId), { headers: accept, signal }, reading(runSchema, 'Generated report could not be loaded.'));
+  return fetchReply(
+    runPath(runId),
+    { headers: accept, signal },
+    reading(runSchema, 'Generated report could not be loaded.'),
+  );
 }
 
 export function createReportSchedule(input: ReportScheduleInput): Promise<ReportSchedule> {
-  return fetchReply('/v1/report-schedules', sending('POST', input), reading(scheduleSchema, 'Schedule could not be created.'));
+  return fetchReply(
+    '/v1/report-schedules',
+    sending('POST', input),
+    reading(scheduleSchema, 'Schedule could not be created.'),
+  );
 }
 
 export function updateReportSchedule(
   scheduleId: string,
   changes: ReportScheduleInput | { enabled: boolean },
 ): Promise<ReportSchedule> {
-  return fetchReply(schedulePath(scheduleId), sending('PATCH', changes), reading(scheduleSchema, 'Schedule could not be updated.'));
+  return fetchReply(
+    schedulePath(scheduleId),
+    sending('PATCH', changes),
+    reading(scheduleSchema, 'Schedule could not be updated.'),
+  );
 }
 
 export function deleteReportSchedule(scheduleId: string): Promise<void> {
-  return fetchReply(schedulePath(scheduleId), { method: 'DELETE' }, reading(undefined, 'Schedule could not be deleted.'));
+  return fetchReply(
+    schedulePath(scheduleId),
+    { method: 'DELETE' },
+    reading(undefined, 'Schedule could not be deleted.'),
+  );
 }
 
 export function setDigestOptOut(scheduleId: string, optedOut: boolean): Promise<void> {

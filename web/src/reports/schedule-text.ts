@@ -92,4 +92,5 @@ export function scheduleCompaniesText(companyIds: string[] | null, companies: Co
   return `${companyIds.length} companies`;
 }
 
-export const nextRunText = (nextRunAt: string | null) => (nextRunAt === null ? 'not scheduled' : formatDateTime(nextRunAt));
+export const nextRunText = (nextRunAt: string | null) =>
+  nextRunAt === null ? 'not scheduled' : formatDateTime(nextRunAt);

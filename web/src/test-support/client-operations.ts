@@ -4,11 +4,9 @@
 import { beforeEach, describe, expect, test } from 'vitest';
 import { resetClientState } from '../api/client';
 import { ApiError } from '../api/errors';
-import { setNativeSender, setTokenGetter, type ApiRequest } from '../api/send-request';
-import { setApiBase } from '../api/session';
+import type { ApiRequest } from '../api/host';
 import { reply } from './fake-native';
-
-export const apiBase = 'https://api.example.test';
+import { changeHost, connectTestHost } from './test-host';
 
 export interface ClientOperation {
   name: string;
@@ -26,9 +24,11 @@ export interface ClientOperation {
 // it gives.
 export function answerAll(status: number, body?: unknown): ApiRequest[] {
   const requests: ApiRequest[] = [];
-  setNativeSender(async (request) => {
-    requests.push(request);
-    return reply(status, body);
+  changeHost({
+    send: async (request) => {
+      requests.push(request);
+      return reply(status, body);
+    },
   });
   return requests;
 }
@@ -38,8 +38,7 @@ const header = (request: ApiRequest, name: string) => request.headers.find(([key
 // A request layer on its own: the test's API base and a token, no caches or shared requests.
 export function setUpClient(): void {
   resetClientState();
-  setApiBase(apiBase);
-  setTokenGetter(async () => 'token');
+  connectTestHost();
 }
 
 export function describeClientOperations(title: string, operations: ClientOperation[]): void {

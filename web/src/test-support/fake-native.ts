@@ -1,8 +1,12 @@
 import { vi } from 'vitest';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import type { EventHandler } from '../bridge';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
 
-export function reply(status: number, body: unknown = undefined, extra: Partial<NativeApiResponse> = {}): NativeApiResponse {
+export function reply(
+  status: number,
+  body: unknown = undefined,
+  extra: Partial<NativeApiResponse> = {},
+): NativeApiResponse {
   const text = body === undefined ? '' : typeof body === 'string' ? body : JSON.stringify(body);
   return {
     status,
@@ -15,7 +19,8 @@ export function reply(status: number, body: unknown = undefined, extra: Partial<
 
 // A native sender whose replies the test releases one by one.
 export function deferredSender() {
-  const calls: { request: ApiRequest; resolve: (reply: NativeApiResponse) => void; reject: (e: unknown) => void }[] = [];
+  const calls: { request: ApiRequest; resolve: (reply: NativeApiResponse) => void; reject: (e: unknown) => void }[] =
+    [];
   const sender = vi.fn(
     (request: ApiRequest) =>
       new Promise<NativeApiResponse>((resolve, reject) => {

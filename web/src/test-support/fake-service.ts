@@ -2,10 +2,9 @@
 // every request routed to the test's answers and logged, downloads and analytics events recorded.
 import { vi } from 'vitest';
 import { resetClientState } from '../api/client';
-import { setHostHooks } from '../api/host-hooks';
-import { setNativeSender, setTokenGetter, type ApiRequest, type NativeApiResponse } from '../api/send-request';
-import { setApiBase } from '../api/session';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
 import { reply } from './fake-native';
+import { connectTestHost } from './test-host';
 
 export type Route = (request: ApiRequest, url: URL) => NativeApiResponse | Promise<NativeApiResponse> | undefined;
 
@@ -14,13 +13,11 @@ export type Route = (request: ApiRequest, url: URL) => NativeApiResponse | Promi
 export function installService(routes: Route[]) {
   resetClientState();
   sessionStorage.clear();
-  setApiBase('https://api.example.test');
-  setTokenGetter(async () => 'token');
   const requests: ApiRequest[] = [];
   const saved: { filename: string; bodyBase64: string }[] = [];
   const events: [string, { event_id: string; action: string | null; outcome: string | null }][] = [];
   window.tallykit = { track: (type, record) => events.push([type, record]) };
-  setNativeSender(async (request) => {
+  const send = async (request: ApiRequest) => {
     requests.push(request);
     const url = new URL(request.url);
     for (const route of routes) {
@@ -28,11 +25,11 @@ export function installService(routes: Route[]) {
       if (answer) return answer;
     }
     return reply(404, { error: 'not_found', message: 'No such thing.' });
-  });
+  };
   const saveDownload = vi.fn(async (filename: string, bodyBase64: string) => {
     saved.push({ filename, bodyBase64 });
   });
-  setHostHooks({ openExternal: async () => undefined, saveDownload });
+  connectTestHost({ send, openExternal: async () => undefined, saveDownload });
   return { requests, saved, events, paths: () => requests.map((r) => new URL(r.url).pathname + new URL(r.url).search) };
 }
 

@@ -1,9 +1,9 @@
 import { useId, useState } from 'preact/hooks';
-import { errorText } from '../api/errors';
 import type { Company } from '../companies/company-records';
 import { companyPath, sectionPath } from '../links/paths';
 import { ScreenLink } from '../links/ScreenLink';
 import type { LoadState } from '../loading/load-state';
+import { useAction } from '../loading/use-action';
 import { AlertLine } from '../widgets/AlertLine';
 import { addWatchlistMember, removeWatchlistMember } from './watchlist-client';
 import type { WatchlistMember } from './watchlist-records';
@@ -20,52 +20,56 @@ export interface WatchlistMembersProps {
 }
 
 // The companies of one watchlist: adding one of the workspace's others, removing a member.
-export function WatchlistMembers({ watchlistId, members, companies, onMembers, onOpenCompany, onCompanies }: WatchlistMembersProps) {
+export function WatchlistMembers({
+  watchlistId,
+  members,
+  companies,
+  onMembers,
+  onOpenCompany,
+  onCompanies,
+}: WatchlistMembersProps) {
   const selectId = useId();
   const [adding, setAdding] = useState(false);
   const [choice, setChoice] = useState('');
-  const [addBusy, setAddBusy] = useState(false);
-  const [removing, setRemoving] = useState<string | null>(null);
-  const [error, setError] = useState('');
+  // Adding and removing are one action at a time; the tag says which company is being removed.
+  const action = useAction<'add' | { removing: string }>();
+  const addBusy = action.running === 'add';
+  const removing = typeof action.running === 'object' && action.running !== null ? action.running.removing : null;
+  const error = action.error ?? '';
   const offered = companies.status === 'ready' ? availableCompanies(companies.data, members) : [];
   const companiesReadyEmpty = companies.status === 'ready' && companies.data.length === 0;
 
   const closeForm = () => {
     setAdding(false);
     setChoice('');
-    setError('');
+    action.fail(null);
   };
 
-  async function add() {
+  function add() {
     if (choice === '') {
-      setError('Choose a company.');
+      action.fail('Choose a company.');
       return;
     }
-    setAddBusy(true);
-    setError('');
-    try {
-      const member = await addWatchlistMember(watchlistId, choice);
-      onMembers((shown) => withMember(shown, member));
-      closeForm();
-    } catch (failure) {
-      setError(errorText(failure, 'The company could not be added.'));
-    } finally {
-      setAddBusy(false);
-    }
+    void action.run(
+      'add',
+      async ({ step }) => {
+        const member = await step(addWatchlistMember(watchlistId, choice));
+        onMembers((shown) => withMember(shown, member));
+        closeForm();
+      },
+      'The company could not be added.',
+    );
   }
 
-  async function remove(companyId: string) {
-    setError('');
-    setRemoving(companyId);
-    try {
-      await removeWatchlistMember(watchlistId, companyId);
-      onMembers((shown) => shown.filter((m) => m.companyId !== companyId));
-    } catch (failure) {
-      setError(errorText(failure, 'The company could not be removed.'));
-    } finally {
-      setRemoving(null);
-    }
-  }
+  const remove = (companyId: string) =>
+    void action.run(
+      { removing: companyId },
+      async ({ step }) => {
+        await step(removeWatchlistMember(watchlistId, companyId));
+        onMembers((shown) => shown.filter((m) => m.companyId !== companyId));
+      },
+      'The company could not be removed.',
+    );
 
   return (
     <section class="watchlist-companies panel" aria-labelledby={`${selectId}-heading`}>
@@ -79,7 +83,7 @@ export function WatchlistMembers({ watchlistId, members, companies, onMembers, o
             type="button"
             class="primary-button"
             onClick={() => {
-              setError('');
+              action.fail(null);
               setAdding(true);
             }}
           >
@@ -93,11 +97,15 @@ export function WatchlistMembers({ watchlistId, members, companies, onMembers, o
           class="watchlist-add"
           onSubmit={(event) => {
             event.preventDefault();
-            if (!addBusy) void add();
+            if (!addBusy) add();
           }}
         >
           <label for={selectId}>Company</label>
-          <select id={selectId} value={choice} onChange={(event) => setChoice((event.currentTarget as HTMLSelectElement).value)}>
+          <select
+            id={selectId}
+            value={choice}
+            onChange={(event) => setChoice((event.currentTarget as HTMLSelectElement).value)}
+          >
             <option value="">Choose a company</option>
             {offered.map((company) => (
               <option key={company.id} value={company.id}>
@@ -141,7 +149,7 @@ export function WatchlistMembers({ watchlistId, members, companies, onMembers, o
                 class="quiet-button"
                 aria-label={`Remove ${member.name}`}
                 disabled={removing === member.companyId}
-                onClick={() => void remove(member.companyId)}
+                onClick={() => remove(member.companyId)}
               >
                 {removing === member.companyId ? 'Removing…' : 'Remove'}
               </button>

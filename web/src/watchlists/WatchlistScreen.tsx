@@ -1,9 +1,9 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
-import { errorText } from '../api/errors';
+import { useState } from 'preact/hooks';
 import { listActiveCompanies } from '../companies/company-client';
 import { formatDate } from '../format/date-time';
 import { sectionPath } from '../links/paths';
 import { ScreenLink } from '../links/ScreenLink';
+import { useAction } from '../loading/use-action';
 import { useLoad } from '../loading/use-load';
 import { AlertLine } from '../widgets/AlertLine';
 import { LoadErrorState } from '../widgets/LoadErrorState';
@@ -28,53 +28,46 @@ export function WatchlistScreen(props: WatchlistScreenProps) {
 type Mode = { kind: 'view' } | { kind: 'editing'; fields: WatchlistFields } | { kind: 'deleting' };
 
 function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }: WatchlistScreenProps) {
-  const detail = useLoad(`watchlist\n${watchlistId}`, (signal) => getWatchlist(watchlistId, signal), 'The watchlist could not be loaded.');
+  const detail = useLoad(
+    `watchlist\n${watchlistId}`,
+    (signal) => getWatchlist(watchlistId, signal),
+    'The watchlist could not be loaded.',
+  );
   const companies = useLoad('companies', listActiveCompanies, 'Companies could not be loaded.');
   const [mode, setMode] = useState<Mode>({ kind: 'view' });
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState('');
   // An action that ends after the view has gone (another watchlist, another screen) does nothing.
-  const shown = useRef(true);
-  useEffect(
-    () => () => {
-      shown.current = false;
-    },
-    [],
-  );
+  const action = useAction(detail);
+  const { busy, error } = action;
 
   const loaded = detail.state.status === 'ready' ? detail.state.data : null;
   const change = (update: (data: WatchlistDetail) => WatchlistDetail) => detail.setData((data) => update(data!));
   const enter = (next: Mode) => {
-    setError('');
+    action.fail(null);
     setMode(next);
   };
 
-  async function run(action: () => Promise<void>, fallback: string) {
-    setBusy(true);
-    setError('');
-    try {
-      await action();
-    } catch (failure) {
-      if (shown.current) setError(errorText(failure, fallback));
-    } finally {
-      if (shown.current) setBusy(false);
-    }
-  }
-
   const save = (fields: WatchlistFields) => {
     const name = fields.name.trim();
-    if (name === '') return setError(nameRequired);
-    void run(async () => {
-      const watchlist = await updateWatchlist(watchlistId, { name, description: fields.description });
-      change((data) => ({ ...data, watchlist }));
-      if (shown.current) setMode({ kind: 'view' });
-    }, 'The watchlist could not be saved.');
+    if (name === '') return action.fail(nameRequired);
+    void action.run(
+      true,
+      async ({ step }) => {
+        const watchlist = await step(updateWatchlist(watchlistId, { name, description: fields.description }));
+        change((data) => ({ ...data, watchlist }));
+        setMode({ kind: 'view' });
+      },
+      'The watchlist could not be saved.',
+    );
   };
   const remove = () =>
-    void run(async () => {
-      await deleteWatchlist(watchlistId);
-      if (shown.current) onWatchlists();
-    }, 'The watchlist could not be deleted.');
+    void action.run(
+      true,
+      async ({ step }) => {
+        await step(deleteWatchlist(watchlistId));
+        onWatchlists();
+      },
+      'The watchlist could not be deleted.',
+    );
 
   const description = loaded?.watchlist.description ?? '';
   return (
@@ -135,7 +128,7 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
           submitLabel="Save"
           busyLabel="Saving…"
           busy={busy}
-          error={error}
+          error={error ?? ''}
           onSubmit={() => save(mode.fields)}
           onCancel={() => enter({ kind: 'view' })}
         />

@@ -1,9 +1,9 @@
 import { useState } from 'preact/hooks';
-import { errorText } from '../api/errors';
 import { formatDate } from '../format/date-time';
 import { HelpLink } from '../help/HelpLink';
 import { watchlistPath } from '../links/paths';
 import { ScreenLink } from '../links/ScreenLink';
+import { useAction } from '../loading/use-action';
 import { useLoad } from '../loading/use-load';
 import { LoadErrorState } from '../widgets/LoadErrorState';
 import { createWatchlist, listWatchlists } from './watchlist-client';
@@ -18,34 +18,31 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
   const { state, retry, setData } = useLoad('watchlists', listWatchlists, 'Watchlists could not be loaded.');
   const [formOpen, setFormOpen] = useState(false);
   const [fields, setFields] = useState(emptyFields);
-  const [saving, setSaving] = useState(false);
-  const [error, setError] = useState('');
+  const action = useAction();
 
   function closeForm() {
     setFormOpen(false);
     setFields(emptyFields);
-    setError('');
+    action.fail(null);
   }
 
-  async function create() {
+  function create() {
     const name = fields.name.trim();
     if (name === '') {
-      setError(nameRequired);
+      action.fail(nameRequired);
       return;
     }
-    setSaving(true);
-    setError('');
-    try {
-      const watchlist = await createWatchlist({ name, description: fields.description });
-      const entry: WatchlistSummary = { ...watchlist, memberCount: 0 };
-      setData((shown = []) => [entry, ...shown.filter((w) => w.id !== watchlist.id)]);
-      closeForm();
-      onOpenWatchlist(watchlist.id);
-    } catch (failure) {
-      setError(errorText(failure, 'The watchlist could not be created.'));
-    } finally {
-      setSaving(false);
-    }
+    void action.run(
+      true,
+      async ({ step }) => {
+        const watchlist = await step(createWatchlist({ name, description: fields.description }));
+        const entry: WatchlistSummary = { ...watchlist, memberCount: 0 };
+        setData((shown = []) => [entry, ...shown.filter((w) => w.id !== watchlist.id)]);
+        closeForm();
+        onOpenWatchlist(watchlist.id);
+      },
+      'The watchlist could not be created.',
+    );
   }
 
   let body;
@@ -58,7 +55,11 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
       <ul class="watchlist-list">
         {state.data.map((watchlist) => (
           <li key={watchlist.id}>
-            <ScreenLink class="watchlist-link panel" href={watchlistPath(watchlist.id)} onOpen={() => onOpenWatchlist(watchlist.id)}>
+            <ScreenLink
+              class="watchlist-link panel"
+              href={watchlistPath(watchlist.id)}
+              onOpen={() => onOpenWatchlist(watchlist.id)}
+            >
               <strong>{watchlist.name}</strong>
               {watchlist.description && <span class="watchlist-description">{watchlist.description}</span>}
               <span class="watchlist-meta">
@@ -76,7 +77,8 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
         <div>
           <h1>Watchlists</h1>
           <p>
-            Collections of companies in this workspace. <HelpLink articleId="what-watchlists-are">About watchlists</HelpLink>
+            Collections of companies in this workspace.{' '}
+            <HelpLink articleId="what-watchlists-are">About watchlists</HelpLink>
           </p>
         </div>
         {!formOpen && (
@@ -85,7 +87,7 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
               type="button"
               class="primary-button"
               onClick={() => {
-                setError('');
+                action.fail(null);
                 setFormOpen(true);
               }}
             >
@@ -100,9 +102,9 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
           onFields={setFields}
           submitLabel="Create"
           busyLabel="Creating…"
-          busy={saving}
-          error={error}
-          onSubmit={() => void create()}
+          busy={action.busy}
+          error={action.error ?? ''}
+          onSubmit={create}
           onCancel={closeForm}
         />
       )}

@@ -20,16 +20,24 @@ const jsonBody = (method: string, fields: WatchlistFields) =>
 
 // One request: a refusal fails with the service's error record or the fallback, and a 2xx reply
 // that is not the expected record with the fallback rather than the validator's words.
-function request<T>(path: string, options: RequestOptions, fallback: string, schema?: v.GenericSchema<unknown, T>): Promise<T> {
+function request<T>(
+  path: string,
+  options: RequestOptions,
+  fallback: string,
+  schema?: v.GenericSchema<unknown, T>,
+): Promise<T> {
   return fetchReply(path, options, { schema, fallback, serviceMessage: 'error-record', unreadable: fallback });
 }
 
 export async function listWatchlists(signal?: AbortSignal): Promise<WatchlistSummary[]> {
-  return (await request('/v1/watchlists', { signal }, 'Watchlists could not be loaded.', watchlistListReply)).watchlists;
+  return (await request('/v1/watchlists', { signal }, 'Watchlists could not be loaded.', watchlistListReply))
+    .watchlists;
 }
 
 export async function createWatchlist(fields: WatchlistFields): Promise<Watchlist> {
-  return (await request('/v1/watchlists', jsonBody('POST', fields), 'The watchlist could not be created.', watchlistReply)).watchlist;
+  return (
+    await request('/v1/watchlists', jsonBody('POST', fields), 'The watchlist could not be created.', watchlistReply)
+  ).watchlist;
 }
 
 export function getWatchlist(watchlistId: string, signal?: AbortSignal): Promise<WatchlistDetail> {
@@ -37,8 +45,14 @@ export function getWatchlist(watchlistId: string, signal?: AbortSignal): Promise
 }
 
 export async function updateWatchlist(watchlistId: string, fields: WatchlistFields): Promise<Watchlist> {
-  return (await request(watchlistPath(watchlistId), jsonBody('PATCH', fields), 'The watchlist could not be saved.', watchlistReply))
-    .watchlist;
+  return (
+    await request(
+      watchlistPath(watchlistId),
+      jsonBody('PATCH', fields),
+      'The watchlist could not be saved.',
+      watchlistReply,
+    )
+  ).watchlist;
 }
 
 // Any 2xx counts: a 200 with a body still means the service removed it, and treating it as a
@@ -49,8 +63,9 @@ export function deleteWatchlist(watchlistId: string): Promise<void> {
 
 export async function addWatchlistMember(watchlistId: string, companyId: string): Promise<WatchlistMember> {
   const options = jsonRequest('POST', { companyId });
-  return (await request(`${watchlistPath(watchlistId)}/members`, options, 'The company could not be added.', memberReply))
-    .member;
+  return (
+    await request(`${watchlistPath(watchlistId)}/members`, options, 'The company could not be added.', memberReply)
+  ).member;
 }
 
 export function removeWatchlistMember(watchlistId: string, companyId: string): Promise<void> {

@@ -1,7 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { ApiError } from '../api/errors';
-import type { ApiRequest, NativeApiResponse } from '../api/send-request';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { deleteWatchlist, getWatchlist, removeWatchlistMember } from './watchlist-client';
@@ -9,9 +8,14 @@ import type { WatchlistMember } from './watchlist-records';
 import { availableCompanies, memberCountText, withMember } from './watchlist-rules';
 import { WatchlistScreen } from './WatchlistScreen';
 import { WatchlistsScreen } from './WatchlistsScreen';
+import type { ApiRequest, NativeApiResponse } from '../api/host';
 
 const id = (prefix: string, n: number) => `${prefix}0000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
-const member = (name: string, companyId: string): WatchlistMember => ({ companyId, name, addedAt: '2026-01-02T00:00:00Z' });
+const member = (name: string, companyId: string): WatchlistMember => ({
+  companyId,
+  name,
+  addedAt: '2026-01-02T00:00:00Z',
+});
 const company = (name: string, companyId: string) => ({
   id: companyId,
   name,
@@ -35,7 +39,10 @@ describe('rules', () => {
 
   test('companies offered for adding leave out members and go by name, then id', () => {
     const companies = [company('Zed', id('a', 1)), company('émile', id('b', 2)), company('Emile', id('a', 3))];
-    expect(availableCompanies(companies, [member('Zed', id('a', 1))]).map((c) => c.id)).toEqual([id('a', 3), id('b', 2)]);
+    expect(availableCompanies(companies, [member('Zed', id('a', 1))]).map((c) => c.id)).toEqual([
+      id('a', 3),
+      id('b', 2),
+    ]);
   });
 
   test.each([
@@ -94,7 +101,8 @@ describe('client', () => {
   });
 
   test('a 2xx reply that is not the record fails with the fallback', async () => {
-    routes[`GET /v1/watchlists/${id('e', 1)}`] = () => reply(200, { watchlist: watchlistRecord(1), members: [{ name: 'x' }] });
+    routes[`GET /v1/watchlists/${id('e', 1)}`] = () =>
+      reply(200, { watchlist: watchlistRecord(1), members: [{ name: 'x' }] });
     await expect(getWatchlist(id('e', 1))).rejects.toMatchObject({ message: 'The watchlist could not be loaded.' });
   });
 });
@@ -141,11 +149,9 @@ describe('WatchlistsScreen', () => {
     routes['POST /v1/watchlists'] = () => reply(201, { watchlist: watchlistRecord(9, { name: 'Rivals' }) });
     fireEvent.click(screen.getByRole('button', { name: 'Create' }));
     await waitFor(() => expect(onOpen).toHaveBeenLastCalledWith(id('e', 9)));
-    expect(screen.getAllByRole('link', { name: /List|Rivals/ }).map((l) => l.querySelector('strong')?.textContent)).toEqual([
-      'Rivals',
-      'List 1',
-      'List 2',
-    ]);
+    expect(
+      screen.getAllByRole('link', { name: /List|Rivals/ }).map((l) => l.querySelector('strong')?.textContent),
+    ).toEqual(['Rivals', 'List 1', 'List 2']);
     expect(screen.getByRole('button', { name: 'Create Watchlist' })).toBeInTheDocument();
   });
 
@@ -176,7 +182,13 @@ describe('WatchlistScreen', () => {
     render(<WatchlistScreen watchlistId={id('e', 1)} {...handlers} />);
     const section = await screen.findByRole('region', { name: 'Companies' });
     // Members come in the service's order until something changes them.
-    await waitFor(() => expect(within(section).getAllByRole('listitem').map((li) => li.querySelector('a')?.textContent)).toEqual(['beta', 'Alpha']));
+    await waitFor(() =>
+      expect(
+        within(section)
+          .getAllByRole('listitem')
+          .map((li) => li.querySelector('a')?.textContent),
+      ).toEqual(['beta', 'Alpha']),
+    );
 
     fireEvent.click(await within(section).findByRole('button', { name: 'Add Company' }));
     fireEvent.click(within(section).getByRole('button', { name: 'Add' }));
@@ -185,15 +197,17 @@ describe('WatchlistScreen', () => {
     routes[`POST /v1/watchlists/${id('e', 1)}/members`] = () => reply(201, { member: member('alpha', id('c', 1)) });
     fireEvent.click(within(section).getByRole('button', { name: 'Add' }));
     await waitFor(() =>
-      expect(within(section).getAllByRole('listitem').map((li) => li.querySelector('a')?.textContent)).toEqual([
-        'Alpha',
-        'alpha',
-        'beta',
-      ]),
+      expect(
+        within(section)
+          .getAllByRole('listitem')
+          .map((li) => li.querySelector('a')?.textContent),
+      ).toEqual(['Alpha', 'alpha', 'beta']),
     );
     // With every company a member, there is nothing left to offer.
     expect(within(section).queryByRole('button', { name: 'Add Company' })).toBeNull();
-    expect(within(section).getByText('Every company in this workspace is already in this watchlist.')).toBeInTheDocument();
+    expect(
+      within(section).getByText('Every company in this workspace is already in this watchlist.'),
+    ).toBeInTheDocument();
 
     fireEvent.click(within(section).getByRole('link', { name: 'beta' }));
     expect(handlers.onOpenCompany).toHaveBeenCalledWith(id('b', 1));
@@ -287,27 +301,48 @@ describe('WatchlistScreen', () => {
   });
 
   // A failed command's sentence may carry anything the native side saw; the screens show their own.
-  const nativeFailure = () => Promise.reject('Request failed: https://api.example.test/v1?token=secret') as Promise<NativeApiResponse>;
+  const nativeFailure = () =>
+    Promise.reject('Request failed: https://api.example.test/v1?token=secret') as Promise<NativeApiResponse>;
   test.each([
     ['loading the watchlist', 'GET watchlist', null, 'The watchlist could not be loaded.'],
     ['loading the companies', 'GET /v1/companies', null, 'Companies could not be loaded.'],
-    ['saving', 'PATCH watchlist', (section: HTMLElement) => {
-      fireEvent.click(within(section).getByRole('button', { name: 'Edit' }));
-      fireEvent.click(within(section).getByRole('button', { name: 'Save' }));
-    }, 'The watchlist could not be saved.'],
-    ['deleting', 'DELETE watchlist', (section: HTMLElement) => {
-      fireEvent.click(within(section).getByRole('button', { name: 'Delete' }));
-      fireEvent.click(within(section).getByRole('button', { name: 'Delete watchlist' }));
-    }, 'The watchlist could not be deleted.'],
-    ['adding a company', 'POST members', (section: HTMLElement) => {
-      fireEvent.click(within(section).getByRole('button', { name: 'Add Company' }));
-      fireEvent.change(within(section).getByLabelText('Company'), { target: { value: id('a', 1) } });
-      fireEvent.click(within(section).getByRole('button', { name: 'Add' }));
-    }, 'The company could not be added.'],
-    ['removing a company', 'DELETE member', (section: HTMLElement) => {
-      fireEvent.click(within(section).getByRole('button', { name: 'Remove beta' }));
-    }, 'The company could not be removed.'],
-  ] as const)('a native failure while %s shows the screen\'s own sentence', async (_name, route, act, sentence) => {
+    [
+      'saving',
+      'PATCH watchlist',
+      (section: HTMLElement) => {
+        fireEvent.click(within(section).getByRole('button', { name: 'Edit' }));
+        fireEvent.click(within(section).getByRole('button', { name: 'Save' }));
+      },
+      'The watchlist could not be saved.',
+    ],
+    [
+      'deleting',
+      'DELETE watchlist',
+      (section: HTMLElement) => {
+        fireEvent.click(within(section).getByRole('button', { name: 'Delete' }));
+        fireEvent.click(within(section).getByRole('button', { name: 'Delete watchlist' }));
+      },
+      'The watchlist could not be deleted.',
+    ],
+    [
+      'adding a company',
+      'POST members',
+      (section: HTMLElement) => {
+        fireEvent.click(within(section).getByRole('button', { name: 'Add Company' }));
+        fireEvent.change(within(section).getByLabelText('Company'), { target: { value: id('a', 1) } });
+        fireEvent.click(within(section).getByRole('button', { name: 'Add' }));
+      },
+      'The company could not be added.',
+    ],
+    [
+      'removing a company',
+      'DELETE member',
+      (section: HTMLElement) => {
+        fireEvent.click(within(section).getByRole('button', { name: 'Remove beta' }));
+      },
+      'The company could not be removed.',
+    ],
+  ] as const)("a native failure while %s shows the screen's own sentence", async (_name, route, act, sentence) => {
     serve(1, [member('beta', id('b', 1))], [company('beta', id('b', 1)), company('Acme', id('a', 1))]);
     const keys: Record<string, string> = {
       'GET watchlist': `GET /v1/watchlists/${id('e', 1)}`,
@@ -328,7 +363,7 @@ describe('WatchlistScreen', () => {
     expect(document.body.textContent).not.toContain('token=secret');
   });
 
-  test('a native failure while creating a watchlist shows the screen\'s own sentence', async () => {
+  test("a native failure while creating a watchlist shows the screen's own sentence", async () => {
     routes['GET /v1/watchlists'] = () => reply(200, { watchlists: [] });
     routes['POST /v1/watchlists'] = nativeFailure;
     render(<WatchlistsScreen onOpenWatchlist={() => undefined} />);

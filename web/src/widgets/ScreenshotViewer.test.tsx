@@ -53,7 +53,16 @@ describe('ScreenshotViewer', () => {
     const image = await screen.findByRole('img', { name: 'Screenshot of https://northwind.example/pricing' });
     expect(image).toHaveAttribute('src', 'blob:0');
     fireEvent.load(image);
-    await waitFor(() => expect(service.events).toContainEqual(['evidence_viewed', expect.objectContaining({ event_id: `evidence_viewed:${observationId}`, action: 'view_evidence', outcome: 'viewed' })]));
+    await waitFor(() =>
+      expect(service.events).toContainEqual([
+        'evidence_viewed',
+        expect.objectContaining({
+          event_id: `evidence_viewed:${observationId}`,
+          action: 'view_evidence',
+          outcome: 'viewed',
+        }),
+      ]),
+    );
 
     const zoomIn = screen.getByRole('button', { name: 'Zoom in' });
     const zoomOut = screen.getByRole('button', { name: 'Zoom out' });
@@ -127,8 +136,13 @@ describe('ScreenshotViewer', () => {
   });
 
   test('an image that is not an observation reports no view; a failed download shows its alert', async () => {
-    const service = installService([(_r, url) => (url.pathname.endsWith('/image') && url.search === '' ? png() : undefined)]);
-    open({ imagePath: '/v1/geographic-captures/c1/image', downloadPath: '/v1/geographic-captures/c1/image?download=1' });
+    const service = installService([
+      (_r, url) => (url.pathname.endsWith('/image') && url.search === '' ? png() : undefined),
+    ]);
+    open({
+      imagePath: '/v1/geographic-captures/c1/image',
+      downloadPath: '/v1/geographic-captures/c1/image?download=1',
+    });
     fireEvent.load(await screen.findByRole('img'));
     fireEvent.click(screen.getByRole('button', { name: 'Download' }));
     expect(await screen.findByRole('alert')).toHaveTextContent('No such thing.');
@@ -141,7 +155,9 @@ describe('ScreenshotViewer', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Download' }));
     await waitFor(() => expect(service.saved).toEqual([{ filename: 'screenshot.png', bodyBase64: 'iVBORw0KGgo=' }]));
     expect(service.paths()).toContain(`${imagePath}?download=1`);
-    expect(service.events.map(([, record]) => record.event_id)).toContain(`evidence_downloaded:${observationId}:screenshot`);
+    expect(service.events.map(([, record]) => record.event_id)).toContain(
+      `evidence_downloaded:${observationId}:screenshot`,
+    );
   });
 });
 
@@ -158,7 +174,10 @@ describe('ExportLinks', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Export JSON' }));
     expect(screen.queryByRole('alert')).toBeNull();
     await waitFor(() => expect(service.saved.map((file) => file.filename)).toEqual(['quorvane-changes.json']));
-    expect(service.paths()).toEqual(['/v1/changes/export?format=csv&limit=100', '/v1/changes/export?format=json&limit=100']);
+    expect(service.paths()).toEqual([
+      '/v1/changes/export?format=csv&limit=100',
+      '/v1/changes/export?format=json&limit=100',
+    ]);
     expect(service.events).toEqual([]);
   });
 });

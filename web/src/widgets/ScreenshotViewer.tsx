@@ -33,17 +33,17 @@ function ViewerWindow(props: ScreenshotViewerProps) {
   // A decode failure belongs to the address it was reported for, so a newer image starts clean
   // whatever order the error event and the next render come in.
   const [brokenAddress, setBrokenAddress] = useState<string | null>(null);
-  const dialog = useRef<HTMLDivElement>(null);
-  const picture = useRef<HTMLImageElement>(null);
-  const onClose = useRef(props.onClose);
-  onClose.current = props.onClose;
+  const dialogRef = useRef<HTMLDivElement>(null);
+  const pictureRef = useRef<HTMLImageElement>(null);
+  const onCloseRef = useRef(props.onClose);
+  onCloseRef.current = props.onClose;
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose.current();
+      if (event.key === 'Escape') onCloseRef.current();
     };
     window.addEventListener('keydown', onKey);
-    dialog.current?.focus();
+    dialogRef.current?.focus();
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
@@ -55,7 +55,7 @@ function ViewerWindow(props: ScreenshotViewerProps) {
 
   // A computed width goes through the style API: the page's policy refuses style attributes.
   useLayoutEffect(() => {
-    if (picture.current) picture.current.style.width = `${zoom * 100}%`;
+    if (pictureRef.current) pictureRef.current.style.width = `${zoom * 100}%`;
   });
 
   const download = () => {
@@ -69,17 +69,34 @@ function ViewerWindow(props: ScreenshotViewerProps) {
   const failure = image.error ?? (shown !== null && shown === brokenAddress ? loadFailure : null);
 
   return (
-    <div class="screenshot-viewer" role="dialog" aria-modal="true" aria-labelledby={titleId} tabIndex={-1} ref={dialog}>
+    <div
+      class="screenshot-viewer"
+      role="dialog"
+      aria-modal="true"
+      aria-labelledby={titleId}
+      tabIndex={-1}
+      ref={dialogRef}
+    >
       <div class="viewer-bar">
         <strong id={titleId} class="viewer-address">
           {props.pageUrl}
         </strong>
         {props.capturedAt !== undefined && <span class="viewer-time">{formatDateTime(props.capturedAt)}</span>}
         <span class="viewer-actions">
-          <button type="button" class="quiet-button" disabled={zoom <= minZoom} onClick={() => setZoom((z) => Math.max(minZoom, z - zoomStep))}>
+          <button
+            type="button"
+            class="quiet-button"
+            disabled={zoom <= minZoom}
+            onClick={() => setZoom((z) => Math.max(minZoom, z - zoomStep))}
+          >
             Zoom out
           </button>
-          <button type="button" class="quiet-button" disabled={zoom >= maxZoom} onClick={() => setZoom((z) => Math.min(maxZoom, z + zoomStep))}>
+          <button
+            type="button"
+            class="quiet-button"
+            disabled={zoom >= maxZoom}
+            onClick={() => setZoom((z) => Math.min(maxZoom, z + zoomStep))}
+          >
             Zoom in
           </button>
           <button type="button" class="quiet-button" onClick={download}>
@@ -102,7 +119,7 @@ function ViewerWindow(props: ScreenshotViewerProps) {
           </p>
         ) : shown ? (
           <img
-            ref={picture}
+            ref={pictureRef}
             src={shown}
             alt={`Screenshot of ${props.pageUrl}`}
             onLoad={viewed}

@@ -58,13 +58,27 @@ describe('page sizes', () => {
 test('ConfirmDialog while pending', () => {
   const onConfirm = vi.fn();
   const { rerender } = render(
-    <ConfirmDialog title="Pause page" message="Stop checking?" confirmLabel="Pause" pending={false} onConfirm={onConfirm} onCancel={() => undefined} />,
+    <ConfirmDialog
+      title="Pause page"
+      message="Stop checking?"
+      confirmLabel="Pause"
+      pending={false}
+      onConfirm={onConfirm}
+      onCancel={() => undefined}
+    />,
   );
   expect(screen.getByRole('dialog', { name: 'Pause page' })).toBeInTheDocument();
   fireEvent.click(screen.getByRole('button', { name: 'Pause' }));
   expect(onConfirm).toHaveBeenCalledOnce();
   rerender(
-    <ConfirmDialog title="Pause page" message="Stop checking?" confirmLabel="Pause" pending onConfirm={onConfirm} onCancel={() => undefined} />,
+    <ConfirmDialog
+      title="Pause page"
+      message="Stop checking?"
+      confirmLabel="Pause"
+      pending
+      onConfirm={onConfirm}
+      onCancel={() => undefined}
+    />,
   );
   expect(screen.getByRole('button', { name: 'Saving…' })).toBeDisabled();
   expect(screen.getByRole('button', { name: 'Cancel' })).toBeDisabled();

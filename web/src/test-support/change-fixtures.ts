@@ -1,5 +1,5 @@
-// Records of this area's tests.
-import { uuid } from '../test-support/uuid';
+// Records of changes, readings and observations as the service sends them, for the tests.
+import { uuid } from './uuid';
 
 export { uuid };
 export const companyA = { id: uuid(1), name: 'Northwind' };
@@ -61,7 +61,10 @@ export function changeDetail(overrides: Record<string, unknown> = {}) {
     noiseRuleVersion: '2',
     factualPayload: {
       text: {
-        beforeSha256: 'a', afterSha256: 'b', normalizedBeforeSha256: 'c', normalizedAfterSha256: 'd',
+        beforeSha256: 'a',
+        afterSha256: 'b',
+        normalizedBeforeSha256: 'c',
+        normalizedAfterSha256: 'd',
         unifiedDiff: '--- before\n+++ after\n@@ -1 +1 @@\n-Old plan\n+New plan\n',
         truncated: false,
       },

@@ -1,5 +1,5 @@
 // Records as the service sends them, for the report and schedule tests.
-import { uuid } from '../test-support/uuid';
+import { uuid } from './uuid';
 
 export { uuid };
 

@@ -1,6 +1,6 @@
-// Records for this area's tests.
-import { uuid } from '../test-support/uuid';
-import type { MonitoringAttempt, MonitoringCapture } from './check-history-records';
+// Monitoring attempts and captures as the service sends them, for the history tests.
+import { uuid } from './uuid';
+import type { MonitoringAttempt, MonitoringCapture } from '../monitoring/check-history-records';
 
 export { uuid };
 
