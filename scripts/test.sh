@@ -82,7 +82,8 @@ web=false
 if $web; then
   # The program embeds the web build: it comes before the native builds are configured.
   step "web build" bash -c 'cd web && npm run --silent build'
-  start_group web bash -c 'cd web && npx vitest run && npm run --silent test:e2e'
+  # ESLint and Prettier check the interface as clang-format checks the C++ above.
+  start_group web bash -c 'cd web && npm run --silent lint && npx vitest run && npm run --silent test:e2e'
 fi
 
 configure() {
