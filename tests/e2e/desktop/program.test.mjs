@@ -132,6 +132,18 @@ test('the window shows the embedded page under its title', async () => {
   assert.match(await session.url(), /^quorvane:\/\/localhost\//);
 });
 
+// setenv and unsetenv are not safe beside another thread, and the toolkit's start unsets the
+// start-up notification's identifier: it starts before the program's services start theirs.
+test('the toolkit starts before any service of the program starts its thread', async () => {
+  const trace = await inPage(`return await window.__QUORVANE__.invoke('automation|startup_trace');`);
+  const steps = trace.marks.map(([step]) => step);
+  const toolkit = steps.indexOf('toolkit started');
+  assert.ok(toolkit >= 0, JSON.stringify(steps));
+  for (const later of ['desktop services started', 'program started']) {
+    assert.ok(steps.indexOf(later) > toolkit, `${later}: ${JSON.stringify(steps)}`);
+  }
+});
+
 test('the inline dark background applies; an inline script without the nonce does not run', async () => {
   const result = await inPage(`
     const inline = [...document.styleSheets].find((sheet) => sheet.ownerNode?.tagName === 'STYLE');
