@@ -285,6 +285,23 @@ TEST(ReplyServer, ArrivingBytesAreSentAsTheyCome) {
   EXPECT_EQ((*server)->waiting(), 0u);
 }
 
+// A page fetching an answer of which only the first half has arrived, all of which it has read:
+// the server's connection waits for the rest.
+struct HalfArrived {
+  std::string whole = pattern(1024 * 1024);
+  std::size_t half = whole.size() / 2;
+  std::shared_ptr<AnswerBytes> bytes = std::make_shared<AnswerBytes>(whole.size());
+  std::unique_ptr<Client> page;
+  std::string received;
+
+  explicit HalfArrived(ReplyServer& server) : page(std::make_unique<Client>(server.port())) {
+    EXPECT_TRUE(page->send_text(from_page(path_of(server.offer(bytes)))));
+    bytes->append(std::string_view(whole).substr(0, half));
+    EXPECT_TRUE(page->read_at_least(received, half));
+    EXPECT_TRUE(page->read_at_least(received, received.find("\r\n\r\n") + 4 + half));
+  }
+};
+
 // A page that goes away while its answer waits for bytes still to come: the server lets go of
 // the connection at once instead of watching its hang-up over and over until the rest arrives.
 TEST(ReplyServer, AWaitingAnswerIsClosedWhenThePageResetsIt) {
@@ -292,24 +309,15 @@ TEST(ReplyServer, AWaitingAnswerIsClosedWhenThePageResetsIt) {
   limits.arrival_stall = 10min;  // only the hang-up can end it here
   auto server = ReplyServer::start(kOrigin, limits);
   ASSERT_TRUE(server.ok()) << server.error();
-  const int port = (*server)->port();
   const std::size_t descriptors = open_descriptors();
-  const std::string whole = pattern(1024 * 1024);
-  const std::size_t half = whole.size() / 2;
-
-  auto arriving = std::make_shared<AnswerBytes>(whole.size());
-  Client page(port);
-  ASSERT_TRUE(page.send_text(from_page(path_of((*server)->offer(arriving)))));
-  arriving->append(std::string_view(whole).substr(0, half));
-  std::string received;
-  ASSERT_TRUE(page.read_at_least(received, half));
-  page.reset();
+  HalfArrived answer(**server);
+  answer.page->reset();
   EXPECT_TRUE(eventually([&] { return open_descriptors() == descriptors; }))
       << open_descriptors() - descriptors;
 
   // The rest arriving later finds nobody to send it to, and the server goes on serving.
-  arriving->append(std::string_view(whole).substr(half));
-  const Reply other = fetch_once(port, from_page(path_of((*server)->offer("next"))));
+  answer.bytes->append(std::string_view(answer.whole).substr(answer.half));
+  const Reply other = fetch_once((*server)->port(), from_page(path_of((*server)->offer("next"))));
   EXPECT_EQ(other.body, "next");
 }
 
@@ -320,29 +328,20 @@ TEST(ReplyServer, AnArrivalStallEndsTheAnswerWhileOtherConnectionsComeAndGo) {
   limits.arrival_stall = 1s;
   auto server = ReplyServer::start(kOrigin, limits);
   ASSERT_TRUE(server.ok()) << server.error();
-  const int port = (*server)->port();
-  const std::string whole = pattern(1024 * 1024);
-  const std::size_t half = whole.size() / 2;
-
-  auto stalled = std::make_shared<AnswerBytes>(whole.size());
-  Client page(port);
-  ASSERT_TRUE(page.send_text(from_page(path_of((*server)->offer(stalled)))));
-  stalled->append(std::string_view(whole).substr(0, half));
-  std::string received;
-  ASSERT_TRUE(page.read_at_least(received, half));
-  ASSERT_TRUE(page.read_at_least(received, received.find("\r\n\r\n") + 4 + half));
+  HalfArrived stalled(**server);
 
   int served_meanwhile = 0;
   EXPECT_TRUE(eventually([&] {
-    if (page.closed_by_now()) return true;
-    const Reply other = fetch_once(port, from_page(path_of((*server)->offer("other"))));
+    if (stalled.page->closed_by_now()) return true;
+    const Reply other =
+        fetch_once((*server)->port(), from_page(path_of((*server)->offer("other"))));
     if (other.body == "other") ++served_meanwhile;
     return false;
   })) << "still open after "
       << served_meanwhile << " other fetches";
   EXPECT_GT(served_meanwhile, 0);
-  ASSERT_TRUE(page.read_to_end(received));
-  EXPECT_EQ(parse(received, true).body.size(), half);
+  ASSERT_TRUE(stalled.page->read_to_end(stalled.received));
+  EXPECT_EQ(parse(stalled.received, true).body.size(), stalled.half);
 }
 
 TEST(ReplyServer, AnOfferNobodyFetchesIsDropped) {
