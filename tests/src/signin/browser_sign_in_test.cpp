@@ -74,6 +74,8 @@ TEST_F(BrowserSignInTest, StoresTheNewSignInEverywhere) {
 
   auto done = browser_sign_in(*state, *state->oauth);
   ASSERT_TRUE(done.ok()) << done.error();
+  // The sign-in ends once it has the code; the browser reads the page after that, on its own.
+  browser->join();
   EXPECT_EQ(browser->last_callback_status(), 200);
 
   auto counters = issuer.counters();
