@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,30 +13,21 @@ namespace quorvane {
 
 inline constexpr std::chrono::seconds kCallbackTimeout{180};
 
-// Serves the loopback redirect until one callback arrives or `timeout` passes. Takes the
-// listening socket (from open_loopback_listener) and closes it on every path. Only 127.0.0.1 may
-// connect. Connections are read side by side, each with at most 8192 bytes, 2 seconds of silence
-// and 10 seconds in all for its request head, so no client, however slow or many, keeps the
-// browser's callback waiting; the first complete callback ends the wait. `timeout` bounds the
-// whole wait.
-Result<std::string, OAuthError> wait_for_callback(UniqueFd listening_socket,
-                                                  std::string expected_state,
-                                                  std::chrono::milliseconds timeout);
+using CallbackResult = Result<std::string, OAuthError>;
+
+// Serves the loopback redirect until one callback arrives or `timeout` passes, on the calling
+// thread. Takes the listening socket (from open_loopback_listener) and closes it on every path.
+// Only 127.0.0.1 may connect. Connections are read side by side, each with at most 8192 bytes,
+// 2 seconds of silence and 10 seconds in all for its request head, so no client, however slow
+// or many, keeps the browser's callback waiting; the first complete callback ends the wait.
+// `timeout` bounds the whole wait.
+CallbackResult wait_for_callback(UniqueFd listening_socket, std::string expected_state,
+                                 std::chrono::milliseconds timeout);
 
 // Writes the whole fixed page; every caller ignores a failure.
 Status write_callback_page(int connection);
 
 // The page's bytes, head and body.
 std::string_view callback_page();
-
-}  // namespace quorvane
-
-namespace quorvane {
-
-using CallbackResult = Result<std::string, OAuthError>;
-
-// The listener thread's body: runs the wait and leaves its outcome in `result` for the joiner.
-void run_listener(UniqueFd listening_socket, std::string expected_state,
-                  std::chrono::milliseconds timeout, std::optional<CallbackResult>& result);
 
 }  // namespace quorvane

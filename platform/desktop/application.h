@@ -82,7 +82,9 @@ class Application {
 };
 
 // Sets what the toolkit and WebKit's helper processes read from the environment (rendering
-// switches, the web view's font configuration). Call first, before any other thread exists.
+// switches, the web view's font configuration), then starts the toolkit, which changes the
+// environment too (it takes the start-up notification's identifier out of it). Call first,
+// before any other thread exists: setenv and unsetenv are not safe beside another thread.
 void prepare_environment();
 
 // The GTK/WebKitGTK application for this context. Fails when the application cannot be built.

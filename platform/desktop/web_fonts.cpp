@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/base/file_writing.h"
+#include "platform/base/private_directory.h"
 #include "platform/base/process_environment.h"
 
 namespace quorvane::desktop {
@@ -15,6 +15,9 @@ struct PatternDeleter {
   void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+
+const std::string kFolder = "io.quorvane.app";
+const std::string kFile = "web-fonts.conf";
 
 struct StringDeleter {
   void operator()(FcChar8* text) const { FcStrFree(text); }
@@ -81,19 +84,29 @@ std::string web_font_configuration(std::string_view base_configuration, std::str
          "</fontconfig>\n";
 }
 
-Status prepare_web_fonts(const std::filesystem::path& path) {
+std::filesystem::path web_fonts_file(const std::filesystem::path& runtime_directory) {
+  return runtime_directory / kFolder / kFile;
+}
+
+Status prepare_web_fonts(const std::filesystem::path& runtime_directory) {
+  if (!runtime_directory.is_absolute()) return Failure{"the runtime directory is not set"};
+  const std::filesystem::path path = web_fonts_file(runtime_directory);
   // The file fontconfig would load here: the user's FONTCONFIG_FILE or the system's.
   const std::unique_ptr<FcChar8, StringDeleter> base(FcConfigFilename(nullptr));
   if (!base) return Failure{"fontconfig names no configuration file"};
   const std::filesystem::path base_path(reinterpret_cast<const char*>(base.get()));
   // Started from a process that had set it up already: including it again would loop.
   if (base_path == path) return {};
+  auto runtime = open_private_directory(runtime_directory);
+  if (!runtime) return Failure{runtime.error()};
+  auto folder = open_private_subdirectory(runtime->get(), kFolder);
+  if (!folder) return Failure{"in " + runtime_directory.string() + ", " + folder.error()};
   const std::optional<std::string> family = system_ui_family();
   if (!family) return Failure{"fontconfig matches no font for system-ui"};
-  if (Status written = write_private_file(path, web_font_configuration(base_path.string(), *family),
-                                          "the font configuration could not be written");
+  if (Status written = write_private_file_at(folder->get(), kFile,
+                                             web_font_configuration(base_path.string(), *family));
       !written.ok()) {
-    return written;
+    return Failure{"the font configuration could not be written: " + written.error()};
   }
   set_program_environment("FONTCONFIG_FILE", path.string(), /*keep_users_value=*/false);
   return {};

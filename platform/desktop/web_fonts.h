@@ -25,9 +25,15 @@ std::optional<std::string> system_ui_family();
 // own fallback, which asks fontconfig without a family.
 std::string web_font_configuration(std::string_view base_configuration, std::string_view family);
 
-// Writes that configuration for fontconfig's choice of "system-ui" to `path` (privately) and
-// points FONTCONFIG_FILE at it for the helper processes started from now on; the configuration
-// the process would otherwise load is the one included. Call before any other thread exists.
-Status prepare_web_fonts(const std::filesystem::path& path);
+// The configuration's file, in the program's folder of the runtime directory.
+std::filesystem::path web_fonts_file(const std::filesystem::path& runtime_directory);
+
+// Writes that configuration for fontconfig's choice of "system-ui" to web_fonts_file and points
+// FONTCONFIG_FILE at it for the helper processes started from now on; the configuration the
+// process would otherwise load is the one included. Whoever can write into the runtime directory
+// chooses the page's fonts, so it is used only when it is this user's alone (owned, mode 0700);
+// the program's folder and file are made there without following any link. Otherwise nothing is
+// written or set, and the failure says why. Call before any other thread exists.
+Status prepare_web_fonts(const std::filesystem::path& runtime_directory);
 
 }  // namespace quorvane::desktop

@@ -25,9 +25,16 @@ double milliseconds_of(const timespec& at) {
   return static_cast<double>(at.tv_sec) * 1000.0 + static_cast<double>(at.tv_nsec) / 1e6;
 }
 
-// How long before now the kernel started this process: the loader's work before our first code
-// runs belongs to the start too. The kernel keeps the start in clock ticks, so this is coarse.
-double milliseconds_since_exec() {
+timespec clock_now(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return now;
+}
+
+// How long before `boot_now` (on the boot clock) the kernel started this process: the loader's
+// work before our first code runs belongs to the start too. The kernel keeps the start in clock
+// ticks, so this is coarse.
+double milliseconds_since_exec(const timespec& boot_now) {
   std::ifstream stat("/proc/self/stat");
   std::string line;
   if (!std::getline(stat, line)) return 0;
@@ -40,21 +47,19 @@ double milliseconds_since_exec() {
   }
   unsigned long long start_ticks = 0;
   if (!(fields >> start_ticks)) return 0;
-  timespec boot{};
-  clock_gettime(CLOCK_BOOTTIME, &boot);
-  const double since = milliseconds_of(boot) - 1000.0 * static_cast<double>(start_ticks) /
-                                                   static_cast<double>(sysconf(_SC_CLK_TCK));
+  const double since = milliseconds_of(boot_now) - 1000.0 * static_cast<double>(start_ticks) /
+                                                       static_cast<double>(sysconf(_SC_CLK_TCK));
   return std::max(0.0, since);
 }
 
 struct Trace {
+  // The three clocks are read together, before the slow look at the process's start: a pause
+  // there (a busy machine) would otherwise come between the marks' clock and the origin's.
   Clock::time_point first_code = Clock::now();
-  double exec_before_first_code = milliseconds_since_exec();
-  double origin_epoch_ms = [this] {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return milliseconds_of(now) - exec_before_first_code;
-  }();
+  timespec epoch_at_first_code = clock_now(CLOCK_REALTIME);
+  timespec boot_at_first_code = clock_now(CLOCK_BOOTTIME);
+  double exec_before_first_code = milliseconds_since_exec(boot_at_first_code);
+  double origin_epoch_ms = milliseconds_of(epoch_at_first_code) - exec_before_first_code;
   std::mutex lock;
   std::vector<std::pair<std::string, double>> marks;
 };

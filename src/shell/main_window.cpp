@@ -11,9 +11,9 @@ bool is_app_origin(std::string_view address, std::string_view development_origin
   if (!url->username().empty() || !url->password().empty()) return false;
   auto scheme = url->scheme();
   if (scheme == desktop::kInterfaceScheme || scheme == desktop::kAssetScheme) return true;
+  // Nothing is served under the schemes' ".localhost" names here, and every ".localhost" name
+  // resolves to this machine: over http or https, any local process's page would stand there.
   if (scheme != "http" && scheme != "https") return false;
-  auto host = url->host();
-  if (host == desktop::kInterfaceLocalHost || host == desktop::kAssetLocalHost) return true;
   return !development_origin.empty() && url->origin() == development_origin;
 }
 

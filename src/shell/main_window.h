@@ -12,11 +12,11 @@ namespace quorvane {
 inline constexpr const char* kMainWindowLabel = "main";
 
 // Whether an address may be shown in the main window: the application's own schemes (any host
-// and path), or http/https on the application's local host names (port and path play no part).
-// A development run, whose pages come from its development address instead of the embedded
-// ones, also names that address's origin ("http://127.0.0.1:1420"): exactly that origin is
-// allowed besides. No other loopback page is ever shown: any local process could serve it.
-// Unparsable addresses and any user name or password are refused.
+// and path). A development run, whose pages come from its development address instead of the
+// embedded ones, also names that address's origin ("http://127.0.0.1:1420"): exactly that origin
+// is allowed besides. No other http or https page is ever shown, loopback and ".localhost" names
+// included: any local process could serve it. Unparsable addresses and any user name or password
+// are refused.
 bool is_app_origin(std::string_view address, std::string_view development_origin = {});
 
 // The main window's navigation filter. The program always shows its embedded pages: it makes no

@@ -1,16 +1,8 @@
 #include "src/signin/browser_sign_in.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-#include <system_error>
-#include <thread>
-
 #include "oauth/callback_listener.h"
 #include "oauth/proof_key.h"
 #include "platform/base/loopback_listener.h"
-#include "platform/base/unique_fd.h"
 #include "platform/encoding/form_encoding.h"
 #include "platform/opener/url_opener.h"
 #include "platform/url/url.h"
@@ -25,26 +17,6 @@ namespace quorvane {
 namespace {
 
 constexpr std::string_view kScope = "profile email offline_access user:org:read";
-constexpr std::string_view kCancellation =
-    "GET /callback?error=access_denied HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-
-// Ends our own listener's wait when the browser never got the address.
-void send_cancellation(std::uint16_t port) {
-  UniqueFd stream(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!stream.valid()) return;
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(stream.get(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return;
-  std::size_t sent = 0;
-  while (sent < kCancellation.size()) {
-    ssize_t n = ::send(stream.get(), kCancellation.data() + sent, kCancellation.size() - sent,
-                       MSG_NOSIGNAL);
-    if (n <= 0) return;
-    sent += static_cast<std::size_t>(n);
-  }
-}
 
 Result<void, std::string> fail(SignInError kind) {
   return Failure{std::string(sign_in_error_message(kind))};
@@ -148,29 +120,20 @@ Result<void, std::string> browser_sign_in(AppState& state, const OAuthConfig& co
   auto address = authorization_address(config, redirect_uri, *expected_state, challenge);
   if (!address) return fail(SignInError::not_configured);
 
-  // From here on the thread owns the socket, and every path joins the thread.
-  std::optional<CallbackResult> callback;
-  std::thread listener_thread;
-  try {
-    listener_thread = std::thread(run_listener, std::move(listener->socket), *expected_state,
-                                  state.browser_callback_timeout, std::ref(callback));
-  } catch (const std::system_error&) {
-    return fail(SignInError::listener_failed);  // the socket went with the unstarted thread
-  }
-
+  // The socket listens already: a callback that comes while the browser is being opened waits
+  // in its queue until the wait below takes it. When the browser cannot be opened there is
+  // nothing to wait for, and the socket closes here.
   if (!state.opener || !state.opener->open_url(*address)) {
-    send_cancellation(port);
-    listener_thread.join();
     return fail(SignInError::browser_unavailable);
   }
-  listener_thread.join();
-  if (!callback) return fail(SignInError::listener_failed);
-  if (!*callback) return fail(callback->error());
+  const CallbackResult callback = wait_for_callback(std::move(listener->socket), *expected_state,
+                                                    state.browser_callback_timeout);
+  if (!callback) return fail(callback.error());
 
   auto now = unix_now();
   if (!now) return fail(now.error());
   auto credentials = exchange_authorization_code(*state.http_agent, config, redirect_uri,
-                                                 callback->value(), *verifier, *now);
+                                                 callback.value(), *verifier, *now);
   if (!credentials) return fail(credentials.error());
   return store(state, *credentials);
 }

@@ -12,6 +12,7 @@
 #include "platform/desktop/pages/asset_table.h"
 #include "platform/desktop/rendering_settings.h"
 #include "platform/desktop/web_fonts.h"
+#include "platform/runtime/startup_trace.h"
 
 namespace quorvane::desktop {
 
@@ -37,18 +38,30 @@ Rendering process_rendering() {
   return rendering;
 }
 
+// The toolkit's start, once for the process: true when it could open its display.
+bool start_toolkit() {
+  static const bool started = gtk_init_check(nullptr, nullptr);
+  return started;
+}
+
 }  // namespace
 
 void prepare_environment() {
   // Measured on a machine without a GPU: about 100 ms sooner on screen and 20 MiB less.
   prepare_rendering_environment(process_rendering());
   // The font configuration lives as long as the session: a web process WebKit starts later reads
-  // it too. Without a runtime directory the page's fonts resolve as before, only more slowly.
+  // it too. Without a private runtime directory the page's fonts resolve as before, only more
+  // slowly.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !std::filesystem::path(runtime).is_absolute()) return;
-  const Status fonts =
-      prepare_web_fonts(std::filesystem::path(runtime) / "io.quorvane.app" / "web-fonts.conf");
-  if (!fonts.ok()) std::fprintf(stderr, "Quorvane: %s\n", fonts.error().c_str());
+  const Status fonts = prepare_web_fonts(runtime ? runtime : "");
+  if (!fonts.ok()) {
+    std::fprintf(stderr,
+                 "Quorvane: %s; the page's fonts are found without a configuration of its own\n",
+                 fonts.error().c_str());
+  }
+  // Last: the toolkit reads what was set above.
+  start_toolkit();
+  mark_startup("toolkit started");
 }
 
 Result<std::unique_ptr<Application>> build_application(const AppContext& context) {
@@ -60,7 +73,7 @@ Result<std::unique_ptr<Application>> build_application(const AppContext& context
   }
   const Rendering rendering = process_rendering();
   // Without a display GTK would end the process with its own message when the loop starts.
-  if (!gtk_init_check(nullptr, nullptr)) {
+  if (!start_toolkit()) {
     const char* name = gdk_get_display_arg_name();
     if (!name) name = g_getenv("DISPLAY");
     return Failure{name && *name ? "the display \"" + std::string(name) + "\" could not be opened"

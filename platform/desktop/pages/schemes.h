@@ -12,10 +12,6 @@ inline constexpr std::string_view kInterfaceScheme = "quorvane";
 inline constexpr std::string_view kAssetScheme = "quorvane-asset";
 inline constexpr std::string_view kInterfaceHost = "localhost";
 
-// The host names under which a web view reaches the same content over http and https.
-inline constexpr std::string_view kInterfaceLocalHost = "quorvane.localhost";
-inline constexpr std::string_view kAssetLocalHost = "quorvane-asset.localhost";
-
 // "quorvane://localhost", the page's origin.
 std::string interface_origin();
 

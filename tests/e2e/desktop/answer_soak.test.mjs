@@ -10,7 +10,7 @@ import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { test } from 'node:test';
 
-import { Session, childProcesses, endSession, runInPage, startDriver } from './webdriver.mjs';
+import { Session, childProcesses, endSession, pageReady, runInPage, startDriver } from './webdriver.mjs';
 
 const program = process.env.QUORVANE_PROGRAM;
 const answers = Number(process.env.SOAK_ANSWERS ?? 2400);
@@ -70,6 +70,7 @@ test('every answer of mixed size, early or late, reaches the page intact', { tim
   try {
     session = await Session.create(driver.base, program, ['--automation']);
     await session.setTimeouts({ pageLoad: 10000, script: 10 * 60000 });
+    await pageReady(session);
     const [pid] = childProcesses(driver.child.pid);
     const check = (replies) => {
       for (const [i, status, digest] of replies) {

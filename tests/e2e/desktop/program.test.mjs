@@ -132,6 +132,18 @@ test('the window shows the embedded page under its title', async () => {
   assert.match(await session.url(), /^quorvane:\/\/localhost\//);
 });
 
+// setenv and unsetenv are not safe beside another thread, and the toolkit's start unsets the
+// start-up notification's identifier: it starts before the program's services start theirs.
+test('the toolkit starts before any service of the program starts its thread', async () => {
+  const trace = await inPage(`return await window.__QUORVANE__.invoke('automation|startup_trace');`);
+  const steps = trace.marks.map(([step]) => step);
+  const toolkit = steps.indexOf('toolkit started');
+  assert.ok(toolkit >= 0, JSON.stringify(steps));
+  for (const later of ['desktop services started', 'program started']) {
+    assert.ok(steps.indexOf(later) > toolkit, `${later}: ${JSON.stringify(steps)}`);
+  }
+});
+
 test('the inline dark background applies; an inline script without the nonce does not run', async () => {
   const result = await inPage(`
     const inline = [...document.styleSheets].find((sheet) => sheet.ownerNode?.tagName === 'STYLE');
@@ -351,22 +363,26 @@ test('window.open and navigation to an outside address are refused', async () =>
 
 test('the window never shows a loopback page, whoever asks for it', async () => {
   const asked = () => loopbackRequests.filter((r) => r.endsWith(' /page')).length;
-  await session.navigate(loopbackUrl).catch(() => {});
-  await inPage(`
-    location.href = args[0];
-    await new Promise((r) => setTimeout(r, 500));
-    const link = document.createElement('a');
-    link.href = args[0];
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    await new Promise((r) => setTimeout(r, 500));
-  `, loopbackUrl).catch(() => {});
-  for (let i = 0; i < 10; i++) {
-    assert.match(await session.url(), /^quorvane:\/\/localhost\//);
-    await new Promise((resolve) => setTimeout(resolve, 100));
+  // Every ".localhost" name is this machine too, the program's own scheme names among them.
+  const localhostName = loopbackUrl.replace('127.0.0.1', 'quorvane.localhost');
+  for (const address of [loopbackUrl, localhostName]) {
+    await session.navigate(address).catch(() => {});
+    await inPage(`
+      location.href = args[0];
+      await new Promise((r) => setTimeout(r, 500));
+      const link = document.createElement('a');
+      link.href = args[0];
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      await new Promise((r) => setTimeout(r, 500));
+    `, address).catch(() => {});
+    for (let i = 0; i < 10; i++) {
+      assert.match(await session.url(), /^quorvane:\/\/localhost\//, address);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    assert.equal(asked(), 0, JSON.stringify(loopbackRequests));
   }
-  assert.equal(asked(), 0, JSON.stringify(loopbackRequests));
   // The page and its bridge are still the program's own.
   const back = await inPage(`return await window.__QUORVANE__.invoke('event|listen', { event: 'x', handler: 99 });`);
   assert.equal(back, 99);

@@ -93,6 +93,18 @@ async function request(base, method, path, body) {
   return data.value;
 }
 
+// Waits until the program's page has loaded and its bridge is there. The driver makes every
+// script wait for a load in progress and fails it with "timeout" after the page-load limit: on a
+// busy machine the first load can take longer, so a script is sent only once it is done.
+export async function pageReady(session, timeoutMs = 60000) {
+  const end = Date.now() + timeoutMs;
+  const ready = () => session.execute('return document.readyState === "complete" && !!window.__QUORVANE__');
+  while (!(await ready().catch(() => false))) {
+    if (Date.now() > end) throw new Error('the page did not load');
+    await sleep(100);
+  }
+}
+
 // Runs `body` (an async function's body) in the page and hands back its result; a rejection in
 // the page becomes an Error here.
 export async function runInPage(session, body, ...args) {

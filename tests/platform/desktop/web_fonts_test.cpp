@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <unistd.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 namespace quorvane::desktop {
 namespace {
 
+namespace fs = std::filesystem;
 using testing_support::TemporaryDirectory;
 using testing_support::write_file_bytes;
 
@@ -138,18 +142,113 @@ TEST(WebFontConfiguration, PrepareWritesTheFileAndPointsFontconfigAtIt) {
                                   reinterpret_cast<const char*>(system.get()) +
                                   "</include></fontconfig>\n");
   setenv("FONTCONFIG_FILE", user_file.c_str(), 1);
-  const auto file = directory.path() / "app" / "web-fonts.conf";
+  TemporaryDirectory runtime;
+  const auto file = runtime.path() / "io.quorvane.app" / "web-fonts.conf";
+  EXPECT_EQ(web_fonts_file(runtime.path()), file);
 
-  ASSERT_TRUE(prepare_web_fonts(file).ok());
+  ASSERT_TRUE(prepare_web_fonts(runtime.path()).ok());
   EXPECT_STREQ(getenv("FONTCONFIG_FILE"), file.c_str());
+  EXPECT_EQ(testing_support::file_mode(file.parent_path()), 0700u);
   EXPECT_EQ(testing_support::file_mode(file), 0600u);
   const std::string text = testing_support::read_file_bytes(file);
   EXPECT_NE(text.find("<include>" + user_file.string() + "</include>"), std::string::npos) << text;
+  EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1)
+      << "no temporary file is left behind";
 
   // A process started with it set up already keeps it as it is instead of including itself.
-  ASSERT_TRUE(prepare_web_fonts(file).ok());
+  ASSERT_TRUE(prepare_web_fonts(runtime.path()).ok());
   EXPECT_EQ(testing_support::read_file_bytes(file), text);
   unsetenv("FONTCONFIG_FILE");
+}
+
+// Whoever may write into the runtime directory would choose the page's fonts: one that is not
+// this user's alone is not used, nothing is made or changed through it, and FONTCONFIG_FILE is
+// left as it was. Links planted there are never followed.
+TEST(WebFontConfiguration, AnUntrustedRuntimeDirectoryIsNotUsed) {
+  constexpr uid_t kNobody = 65534;
+  const bool can_give_away = ::geteuid() == 0;  // only root can make a directory someone else's
+  struct Case {
+    const char* name;
+    std::function<fs::path(const fs::path& scratch, const fs::path& victim)> arrange;
+    bool needs_root = false;
+    // The mode of someone else's directory that a planted link names: it must keep it.
+    fs::perms victim_mode = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
+  } cases[] = {
+      {"open to everyone",
+       [](const fs::path& scratch, const fs::path&) {
+         fs::create_directory(scratch / "run");
+         fs::permissions(scratch / "run", fs::perms::all);
+         return scratch / "run";
+       }},
+      {"another user's",
+       [](const fs::path& scratch, const fs::path&) {
+         fs::create_directory(scratch / "run");
+         fs::permissions(scratch / "run", fs::perms::owner_all, fs::perm_options::replace);
+         EXPECT_EQ(::chown((scratch / "run").c_str(), kNobody, kNobody), 0);
+         return scratch / "run";
+       },
+       true},
+      {"a link to a private directory",
+       [](const fs::path& scratch, const fs::path& victim) {
+         fs::create_directory_symlink(victim, scratch / "run");
+         return scratch / "run";
+       },
+       false, fs::perms::owner_all},
+      {"the program's folder a link to another directory",
+       [](const fs::path& scratch, const fs::path& victim) {
+         fs::create_directory(scratch / "run");
+         fs::permissions(scratch / "run", fs::perms::owner_all, fs::perm_options::replace);
+         fs::create_directory_symlink(victim, scratch / "run" / "io.quorvane.app");
+         return scratch / "run";
+       }},
+      {"the program's folder another user's",
+       [](const fs::path& scratch, const fs::path&) {
+         fs::create_directories(scratch / "run" / "io.quorvane.app");
+         fs::permissions(scratch / "run", fs::perms::owner_all, fs::perm_options::replace);
+         EXPECT_EQ(::chown((scratch / "run" / "io.quorvane.app").c_str(), kNobody, kNobody), 0);
+         return scratch / "run";
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    if (c.needs_root && !can_give_away) continue;
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory scratch;
+    const fs::path victim = scratch.path() / "victim";
+    fs::create_directory(victim);
+    fs::permissions(victim, c.victim_mode, fs::perm_options::replace);
+    const fs::path runtime = c.arrange(scratch.path(), victim);
+    unsetenv("FONTCONFIG_FILE");
+
+    const Status prepared = prepare_web_fonts(runtime);
+    EXPECT_FALSE(prepared.ok());
+    EXPECT_EQ(getenv("FONTCONFIG_FILE"), nullptr);
+    EXPECT_EQ(fs::status(victim).permissions(), c.victim_mode);
+    EXPECT_TRUE(fs::is_empty(victim));
+    std::error_code ignored;
+    EXPECT_FALSE(fs::exists(web_fonts_file(runtime), ignored));
+  }
+}
+
+// In a private runtime directory, a link left where the file goes is replaced by the file, not
+// written through, and a folder of the program's that is wider than it should be is narrowed.
+TEST(WebFontConfiguration, LinksLeftInAPrivateRuntimeDirectoryAreNotFollowed) {
+  TemporaryDirectory scratch;
+  const fs::path target = scratch.path() / "someone's file";
+  write_file_bytes(target, "theirs");
+  TemporaryDirectory runtime;
+  const fs::path folder = runtime.path() / "io.quorvane.app";
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms::all, fs::perm_options::replace);
+  fs::create_symlink(target, folder / "web-fonts.conf");
+  fs::create_symlink(target, folder / ".web-fonts.conf.tmp");
+
+  ASSERT_TRUE(prepare_web_fonts(runtime.path()).ok());
+  unsetenv("FONTCONFIG_FILE");
+  EXPECT_EQ(testing_support::read_file_bytes(target), "theirs");
+  EXPECT_FALSE(fs::is_symlink(folder / "web-fonts.conf"));
+  EXPECT_EQ(testing_support::file_mode(folder / "web-fonts.conf"), 0600u);
+  EXPECT_EQ(testing_support::file_mode(folder), 0700u);
 }
 
 }  // namespace

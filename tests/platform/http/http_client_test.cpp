@@ -214,8 +214,10 @@ TEST(HttpClient, BrokenBodies) {
       out.write(c.raw);
       while (!c.close && !release.load()) std::this_thread::sleep_for(10ms);
     });
-    HttpClientOptions options = short_options();
-    options.overall_timeout = 300ms;
+    // Only the stalled reply is about the time-out: the others end by themselves, and a short
+    // time-out would race them on a busy machine.
+    const HttpClientOptions options =
+        c.close ? HttpClientOptions{30s, 30s, 1000} : HttpClientOptions{300ms, 2s, 1000};
     const auto started = std::chrono::steady_clock::now();
     auto reply = make_http_client(options)->send({"GET", server.base_url() + "/", {}, {}});
     release.store(true);
@@ -223,7 +225,9 @@ TEST(HttpClient, BrokenBodies) {
     EXPECT_EQ(reply.error().kind, c.kind)
         << c.name << ": " << http_error_kind_name(reply.error().kind);
     EXPECT_TRUE(reply.error().reply_head_received) << c.name;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << c.name;
+    if (!c.close) {
+      EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << c.name;
+    }
   }
 }
 

@@ -18,14 +18,17 @@ TEST(IsAppOrigin, Addresses) {
       {"quorvane://anything/reports", true},
       {"quorvane-asset://localhost/file.png", true},
       {"QUORVANE://localhost/", true},  // schemes are case-insensitive
-      // Their local host names over http and https.
-      {"http://quorvane.localhost/", true},
-      {"https://quorvane.localhost/index.html", true},
-      {"http://quorvane-asset.localhost/x.png", true},
-      {"https://QUORVANE.localhost:8443/x", true},
-      // A user name or a password is refused, even on allowed hosts and schemes.
-      {"http://user@quorvane.localhost/", false},
+      // A user name or a password is refused, even on the own schemes.
       {"quorvane://user@localhost/", false},
+      {"quorvane-asset://:secret@localhost/", false},
+      // Their ".localhost" names are ordinary addresses of this machine, which any local process
+      // can serve on any port: nothing of the program's is there.
+      {"http://quorvane.localhost/", false},
+      {"https://quorvane.localhost/index.html", false},
+      {"http://quorvane.localhost:47311/", false},
+      {"http://quorvane-asset.localhost/x.png", false},
+      {"https://QUORVANE.localhost:8443/x", false},
+      {"http://quorvane.localhost./", false},
       // Loopback pages are any local process's: whatever serves them would replace the
       // interface, so without a development run none is shown, on any port.
       {"https://localhost:8443/some/path?q=1#f", false},
@@ -70,7 +73,8 @@ TEST(IsAppOrigin, ADevelopmentRunAddsOnlyItsOwnOrigin) {
       {"http://127.0.0.1:1420/", true},
       {"http://127.0.0.1:1420/changes/1?x=1#y", true},
       {"quorvane://localhost/", true},
-      {"http://quorvane.localhost/", true},
+      {"http://quorvane.localhost/", false},
+      {"http://quorvane.localhost:1420/", false},
       {"http://127.0.0.1:1421/", false},
       {"http://127.0.0.1/", false},
       {"https://127.0.0.1:1420/", false},

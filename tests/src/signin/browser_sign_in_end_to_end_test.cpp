@@ -103,7 +103,7 @@ TEST_F(BrowserEndToEnd, SystemBrowserThroughIssuerToListenerAndKeyring) {
 
 TEST_F(BrowserEndToEnd, NoBrowserEndsAtOnceWithoutLeftovers) {
   ASSERT_TRUE(install_fake_browser(false));
-  // A wait far beyond the test's own time limit: only the cancellation can end it in time.
+  // A wait far beyond the test's own time limit: the sign-in must not wait at all.
   callback_timeout = std::chrono::minutes(10);
   state = make_state(issuer.url());
   // Let the opener set itself up once, so its own helpers are not counted as leftovers.

@@ -74,6 +74,8 @@ TEST_F(BrowserSignInTest, StoresTheNewSignInEverywhere) {
 
   auto done = browser_sign_in(*state, *state->oauth);
   ASSERT_TRUE(done.ok()) << done.error();
+  // The sign-in ends once it has the code; the browser reads the page after that, on its own.
+  browser->join();
   EXPECT_EQ(browser->last_callback_status(), 200);
 
   auto counters = issuer.counters();
@@ -114,7 +116,7 @@ TEST_F(BrowserSignInTest, TwoSignInsNeverShareAPortAVerifierOrAState) {
 
 TEST_F(BrowserSignInTest, OpenerFailureEndsAtOnceAndLeavesNothingBehind) {
   browser->set_mode(Mode::refuse);
-  // A wait far beyond the test's own time limit: only the cancellation can end it in time.
+  // A wait far beyond the test's own time limit: the sign-in must not wait at all.
   set_callback_timeout(std::chrono::minutes(10));
   const int threads = thread_count();
   const int descriptors = descriptor_count();
@@ -123,7 +125,7 @@ TEST_F(BrowserSignInTest, OpenerFailureEndsAtOnceAndLeavesNothingBehind) {
   const auto took = std::chrono::steady_clock::now() - started;
   ASSERT_FALSE(done.ok());
   EXPECT_EQ(done.error(), "The browser could not be opened.");
-  EXPECT_LT(took, std::chrono::seconds(60)) << "the cancellation must end the ten-minute wait";
+  EXPECT_LT(took, std::chrono::seconds(60)) << "no ten-minute wait may start";
   EXPECT_TRUE(testing::eventually([&] { return thread_count() <= threads; }))
       << thread_count() << " threads, " << threads << " before";
   EXPECT_TRUE(testing::eventually([&] { return descriptor_count() <= descriptors; }))

@@ -146,6 +146,13 @@ class Client {
     fd_ = -1;
   }
 
+  // Closes with a reset, as a page does that is reloaded in the middle of an answer.
+  void reset() {
+    const linger abort{1, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    close();
+  }
+
  private:
   int fd_;
   bool connected_ = false;
@@ -276,6 +283,65 @@ TEST(ReplyServer, ArrivingBytesAreSentAsTheyCome) {
   EXPECT_TRUE(short_of_it.has("Content-Length: " + std::to_string(whole.size())));
   EXPECT_EQ(short_of_it.body.size(), half);
   EXPECT_EQ((*server)->waiting(), 0u);
+}
+
+// A page fetching an answer of which only the first half has arrived, all of which it has read:
+// the server's connection waits for the rest.
+struct HalfArrived {
+  std::string whole = pattern(1024 * 1024);
+  std::size_t half = whole.size() / 2;
+  std::shared_ptr<AnswerBytes> bytes = std::make_shared<AnswerBytes>(whole.size());
+  std::unique_ptr<Client> page;
+  std::string received;
+
+  explicit HalfArrived(ReplyServer& server) : page(std::make_unique<Client>(server.port())) {
+    EXPECT_TRUE(page->send_text(from_page(path_of(server.offer(bytes)))));
+    bytes->append(std::string_view(whole).substr(0, half));
+    EXPECT_TRUE(page->read_at_least(received, half));
+    EXPECT_TRUE(page->read_at_least(received, received.find("\r\n\r\n") + 4 + half));
+  }
+};
+
+// A page that goes away while its answer waits for bytes still to come: the server lets go of
+// the connection at once instead of watching its hang-up over and over until the rest arrives.
+TEST(ReplyServer, AWaitingAnswerIsClosedWhenThePageResetsIt) {
+  ReplyServerLimits limits;
+  limits.arrival_stall = 10min;  // only the hang-up can end it here
+  auto server = ReplyServer::start(kOrigin, limits);
+  ASSERT_TRUE(server.ok()) << server.error();
+  const std::size_t descriptors = open_descriptors();
+  HalfArrived answer(**server);
+  answer.page->reset();
+  EXPECT_TRUE(eventually([&] { return open_descriptors() == descriptors; }))
+      << open_descriptors() - descriptors;
+
+  // The rest arriving later finds nobody to send it to, and the server goes on serving.
+  answer.bytes->append(std::string_view(answer.whole).substr(answer.half));
+  const Reply other = fetch_once((*server)->port(), from_page(path_of((*server)->offer("next"))));
+  EXPECT_EQ(other.body, "next");
+}
+
+// The stall limit counts from the answer's own last bytes: connections that keep coming and
+// going beside it do not hold it open. (How many come before it fires depends on the machine's
+// speed, so it is only told.)
+TEST(ReplyServer, AnArrivalStallEndsTheAnswerWhileOtherConnectionsComeAndGo) {
+  ReplyServerLimits limits;
+  limits.arrival_stall = 1s;
+  auto server = ReplyServer::start(kOrigin, limits);
+  ASSERT_TRUE(server.ok()) << server.error();
+  HalfArrived stalled(**server);
+
+  int served_meanwhile = 0;
+  EXPECT_TRUE(eventually([&] {
+    if (stalled.page->closed_by_now()) return true;
+    const Reply other =
+        fetch_once((*server)->port(), from_page(path_of((*server)->offer("other"))));
+    if (other.body == "other") ++served_meanwhile;
+    return false;
+  })) << "still open after "
+      << served_meanwhile << " other fetches";
+  ASSERT_TRUE(stalled.page->read_to_end(stalled.received));
+  EXPECT_EQ(parse(stalled.received, true).body.size(), stalled.half);
 }
 
 TEST(ReplyServer, AnOfferNobodyFetchesIsDropped) {

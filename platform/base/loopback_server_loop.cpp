@@ -1,0 +1,275 @@
+#include "platform/base/loopback_server_loop.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace quorvane {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Connections accepted per turn, so that a flood of connects cannot starve the open ones.
+constexpr int kAcceptsPerTurn = 64;
+// After a failure the loop outlives (descriptors run out, say), how long it leaves things be;
+// trying again at once would spin.
+constexpr milliseconds kPauseAfterFailure{100};
+// The longest poll() wait when nothing is due: the loop never sleeps for ever on a clock.
+constexpr long long kLongestWaitMs = 60 * 60 * 1000;
+constexpr short kHungUp = POLLERR | POLLHUP | POLLNVAL;
+
+// Accept errors that belong to one dying connection, not to the listening socket; Linux reports
+// them from accept() and asks callers to try again.
+bool is_connection_error(int error) {
+  switch (error) {
+    case ECONNABORTED:
+    case EPROTO:
+    case ENETDOWN:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case ENONET:
+    case EHOSTUNREACH:
+    case EOPNOTSUPP:
+    case ENETUNREACH:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_shortage(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+bool is_exactly_127_0_0_1(const sockaddr_storage& peer) {
+  if (peer.ss_family != AF_INET) return false;
+  return reinterpret_cast<const sockaddr_in&>(peer).sin_addr.s_addr == htonl(INADDR_LOOPBACK);
+}
+
+short poll_events(ConnectionWaits waits) {
+  switch (waits) {
+    case ConnectionWaits::to_read:
+      return POLLIN;
+    case ConnectionWaits::to_write:
+      return POLLOUT;
+    case ConnectionWaits::elsewhere:
+      return 0;  // poll() still reports a hang-up or an error
+  }
+  return 0;
+}
+
+void wake_through(const UniqueFd& wake) {
+  const std::uint64_t one = 1;
+  (void)!::write(wake.get(), &one, sizeof one);
+}
+
+}  // namespace
+
+LoopbackConnection::LoopbackConnection(UniqueFd socket, LoopClock::time_point now)
+    : socket_(std::move(socket)), opened_(now), last_progress_(now) {}
+
+LoopClock::time_point LoopbackConnection::deadline() const {
+  if (patience_ == milliseconds::max() || limit_ - last_progress_ <= patience_) return limit_;
+  return last_progress_ + patience_;
+}
+
+void LoopbackConnection::expect(ConnectionWaits waits, milliseconds patience,
+                                LoopClock::time_point limit) {
+  waits_ = waits;
+  patience_ = patience;
+  limit_ = limit;
+}
+
+Result<std::unique_ptr<LoopbackServerLoop>> LoopbackServerLoop::create(UniqueFd listening_socket,
+                                                                       LoopbackServerRules rules) {
+  auto wake = std::make_shared<UniqueFd>(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  if (!wake->valid()) {
+    return Failure{std::string("the loop could not make its wake-up: ") + std::strerror(errno)};
+  }
+  return std::unique_ptr<LoopbackServerLoop>(
+      new LoopbackServerLoop(std::move(listening_socket), std::move(wake), std::move(rules)));
+}
+
+LoopbackServerLoop::LoopbackServerLoop(UniqueFd listening_socket, std::shared_ptr<UniqueFd> wake,
+                                       LoopbackServerRules rules)
+    : listener_(std::move(listening_socket)), wake_(std::move(wake)), rules_(std::move(rules)) {}
+
+LoopbackServerLoop::~LoopbackServerLoop() = default;
+
+void LoopbackServerLoop::stop() {
+  stopping_.store(true);
+  wake();
+}
+
+void LoopbackServerLoop::wake() const {
+  wake_through(*wake_);
+}
+
+std::function<void()> LoopbackServerLoop::waker() const {
+  return [wake = std::weak_ptr<UniqueFd>(wake_)] {
+    if (auto alive = wake.lock()) wake_through(*alive);
+  };
+}
+
+Status LoopbackServerLoop::run(LoopbackProtocol& protocol) {
+  Status outcome;
+  while (!stopping_.load() && outcome.ok()) outcome = turn(protocol);
+  connections_.clear();
+  return outcome;
+}
+
+Status LoopbackServerLoop::turn(LoopbackProtocol& protocol) {
+  std::vector<pollfd>& watched = watched_;
+  LoopClock::time_point now = LoopClock::now();
+  protocol.turn(now);
+  if (stopping_.load()) return {};
+  close_expired(now);
+  // Those waiting for something outside their socket look for it at every turn; whatever woke
+  // the loop may be theirs.
+  for (auto it = connections_.begin(); it != connections_.end();) {
+    const bool keep = (*it)->waits() != ConnectionWaits::elsewhere || (*it)->advance(now);
+    it = keep ? std::next(it) : connections_.erase(it);
+    if (stopping_.load()) return {};
+  }
+
+  watched.clear();
+  watched.push_back({wake_->get(), POLLIN, 0});
+  const bool accepting = now >= accept_paused_until_;
+  watched.push_back({listener_.get(), static_cast<short>(accepting ? POLLIN : 0), 0});
+  for (const auto& connection : connections_) {
+    watched.push_back({connection->socket(), poll_events(connection->waits()), 0});
+  }
+  if (::poll(watched.data(), watched.size(), wait_ms(protocol, now)) < 0) {
+    return errno == EINTR ? Status{} : outlive(errno, "waiting");
+  }
+  failing_ = false;
+  if (watched[0].revents & POLLIN) {
+    std::uint64_t count;
+    (void)!::read(wake_->get(), &count, sizeof count);
+  }
+
+  // Open connections first, so that those accepted below are not matched with stale slots.
+  now = LoopClock::now();
+  std::size_t slot = 2;
+  for (auto it = connections_.begin(); it != connections_.end(); ++slot) {
+    LoopbackConnection& connection = **it;
+    connection.had_its_turn_ = true;
+    const short events = watched[slot].revents;
+    bool keep = events == 0 || connection.advance(now);
+    // Hung up or failed: nothing more will come, and nothing sent would arrive. Polling it
+    // again would report the same at once, for ever.
+    if (events & kHungUp) keep = false;
+    it = keep ? std::next(it) : connections_.erase(it);
+    if (stopping_.load()) return {};
+  }
+  if (watched[1].revents & POLLIN) return accept_new(protocol);
+  return {};
+}
+
+void LoopbackServerLoop::close_expired(LoopClock::time_point now) {
+  std::erase_if(connections_,
+                [now](const auto& connection) { return now >= connection->deadline(); });
+}
+
+int LoopbackServerLoop::wait_ms(const LoopbackProtocol& protocol, LoopClock::time_point now) const {
+  std::optional<LoopClock::time_point> next = protocol.next_turn();
+  for (const auto& connection : connections_) {
+    if (!next || connection->deadline() < *next) next = connection->deadline();
+  }
+  if (now < accept_paused_until_ && (!next || accept_paused_until_ < *next)) {
+    next = accept_paused_until_;
+  }
+  if (!next || *next == LoopClock::time_point::max()) return -1;
+  if (*next <= now) return 0;
+  // Rounded up, so that the loop does not wake just before the deadline and spin.
+  const auto left = std::chrono::ceil<milliseconds>(*next - now).count();
+  return static_cast<int>(std::min<long long>(left, kLongestWaitMs));
+}
+
+Status LoopbackServerLoop::accept_new(LoopbackProtocol& protocol) {
+  for (int i = 0; i < kAcceptsPerTurn; ++i) {
+    sockaddr_storage peer{};
+    socklen_t peer_length = sizeof peer;
+    UniqueFd socket(::accept4(listener_.get(), reinterpret_cast<sockaddr*>(&peer), &peer_length,
+                              SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!socket.valid()) {
+      const int error = errno;
+      if (error == EINTR || is_connection_error(error)) continue;
+      if (error == EAGAIN || error == EWOULDBLOCK) return {};
+      if (is_shortage(error) && !rules_.outlives_failures_as.empty()) {
+        accept_paused_until_ = LoopClock::now() + kPauseAfterFailure;
+        return {};
+      }
+      return outlive(error, "accepting");
+    }
+    if (rules_.only_127_0_0_1) {
+      if (peer.ss_family != AF_INET && peer.ss_family != AF_INET6) {
+        return Failure{std::string("a peer of an unknown address family connected")};
+      }
+      if (!is_exactly_127_0_0_1(peer)) continue;  // closed without a word
+    }
+
+    const LoopClock::time_point now = LoopClock::now();
+    std::unique_ptr<LoopbackConnection> newcomer = protocol.connection(std::move(socket), now);
+    // The real client sends its request as it connects: under a flood of connections it has
+    // arrived by the time its turn to be accepted comes, and it is read before anything can
+    // push it out.
+    const Arrived arrived = newcomer->take_arrived(now);
+    if (arrived == Arrived::gone) continue;
+    // Room is made before the request is acted on: a refused newcomer leaves nothing changed.
+    if (connections_.size() >= rules_.max_connections && !make_room(arrived == Arrived::whole)) {
+      continue;  // closed without an answer
+    }
+    const bool keep = arrived == Arrived::partial || newcomer->advance(now);
+    if (stopping_.load()) return {};
+    if (keep) connections_.push_back(std::move(newcomer));
+  }
+  return {};
+}
+
+// One accepted since the last poll may not have its request in yet: only a newcomer whose
+// request is whole pushes it out; a newcomer still sending is refused instead. Otherwise a local
+// process holding the cap's worth of silent connections would keep the real client out.
+bool LoopbackServerLoop::make_room(bool for_a_whole_request) {
+  auto oldest = connections_.end();
+  for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+    const LoopbackConnection& connection = **it;
+    if (!connection.may_make_way() || (!connection.had_its_turn_ && !for_a_whole_request)) {
+      continue;
+    }
+    if (oldest == connections_.end() || connection.opened() < (*oldest)->opened()) oldest = it;
+  }
+  if (oldest == connections_.end()) return false;
+  connections_.erase(oldest);
+  return true;
+}
+
+// poll() fails only for want of memory or a wrong argument, accept() for want of descriptors or
+// a broken listening socket. A server that outlives them says so once per run of failures and
+// tries again after a pause, rather than leaving everything later unserved.
+Status LoopbackServerLoop::outlive(int error, const char* step) {
+  if (rules_.outlives_failures_as.empty()) {
+    return Failure{std::string(step) + " failed: " + std::strerror(error)};
+  }
+  if (!failing_) {
+    std::fprintf(stderr, "%s: %s failed: %s\n", rules_.outlives_failures_as.c_str(), step,
+                 std::strerror(error));
+    failing_ = true;
+  }
+  std::this_thread::sleep_for(kPauseAfterFailure);
+  return {};
+}
+
+}  // namespace quorvane
