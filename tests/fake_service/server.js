@@ -18,7 +18,8 @@ function createApp() {
   const app = {
     state: {},
     log: [],
-    failures: [],  // {method, path, status, body, delayMs, times}
+    failures: [],  // {method, path, status, body, delayMs, held, times}
+    held: [],  // replies waiting for POST /__control/release, oldest first
     resetters: [],
     route(method, pattern, handler) {
       routes.push({ method, pattern: compile(pattern), handler });
@@ -29,6 +30,11 @@ function createApp() {
     onReset(fn) {
       app.resetters.push(fn);
       fn();
+    },
+    // Holds a reply back until a test releases it: "while the request is in flight" as an order
+    // the test controls, not a delay that a busy machine can outlast.
+    hold() {
+      return new Promise((resolve) => app.held.push(resolve));
     },
   };
 
@@ -41,7 +47,15 @@ function createApp() {
     return { regex: new RegExp('^' + source + '$'), names };
   }
 
+  // Lets every held reply go on; answers how many there were.
+  const releaseHeld = () => {
+    const waiting = app.held.splice(0);
+    for (const resume of waiting) resume();
+    return { released: waiting.length };
+  };
+  app.control('release', releaseHeld);
   app.control('reset', () => {
+    releaseHeld();
     app.log.length = 0;
     app.failures.length = 0;
     for (const fn of app.resetters) fn();
@@ -75,7 +89,7 @@ function createApp() {
     if (!organization) ctx.send(401, { error: 'unauthorized', message: 'Sign in again.' });
     return organization;
   };
-  // Inject a failure: {method, path, status, body, delayMs, times, hang}
+  // Inject a failure: {method, path, status, body, delayMs, held, times, hang}
   app.control('fail', (body) => {
     app.failures.push({ times: 1, ...body });
     return {};
@@ -108,6 +122,7 @@ function createApp() {
       (f) => (!f.method || f.method === req.method) && (!f.path || f.path === url.pathname) && f.times > 0);
     if (failure) {
       failure.times -= 1;
+      if (failure.held) await app.hold();
       if (failure.delayMs) await new Promise((r) => setTimeout(r, failure.delayMs));
       if (failure.hang) return;  // never answer
       if (failure.status) {

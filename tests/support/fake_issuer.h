@@ -31,6 +31,8 @@ class FakeIssuer {
   }
   // Queues scripted token replies, e.g. {{"status", 503}}.
   void script(const nlohmann::json& replies) { control("oauth/script", {{"replies", replies}}); }
+  // Lets the replies scripted with {"held", true} go on.
+  void release() { control("release"); }
 
  private:
   FakeServiceProcess service_;

@@ -7,7 +7,8 @@
 //   config   {accessLifetime, deny, organization, omitRefreshToken, rotateRefresh,
 //             revokeStatus (200|204|400|"hang"), clientId}
 //   grant    {refresh_token, organization}: a refresh token the issuer accepts (a saved sign-in)
-//   script   {replies: [{status, body, delayMs, hang}]}: the next token replies, in order
+//   script   {replies: [{status, body, delayMs, held, hang}]}: the next token replies, in order
+//            (held: until POST /__control/release)
 //   counters -> {authorize, token, exchange, refresh, revoke, denied, lastAuthorize, revoked, ...}
 const crypto = require('node:crypto');
 
@@ -145,6 +146,7 @@ exports.register = (app) => {
 
     const scripted = st.script.shift();
     if (scripted) {
+      if (scripted.held) await app.hold();
       if (scripted.delayMs) await new Promise((r) => setTimeout(r, scripted.delayMs));
       if (scripted.hang) return;
       if (scripted.status) {

@@ -172,12 +172,13 @@ TEST_F(NotificationPollerTest, WakeDuringTheRequestDropsTheReplyAndRecordsNext) 
   poll();
   add({notice(2)});
   state_->workspace_id.set(std::nullopt);
-  fake().control("fail", {{"path", kNotices}, {"delayMs", 1500}});
+  fake().control("fail", {{"path", kNotices}, {"held", true}});
   const int before = fake().requests_to(kNotices);
   std::thread waker([&] {
-    // Wake once the request is in flight (the fake holds its reply back).
+    // Wake once the request is in flight, then let the fake answer it.
     eventually([&] { return fake().requests_to(kNotices) != before; });
     wake_poller(*state_);
+    fake().control("release");
   });
   poll();
   waker.join();

@@ -324,8 +324,8 @@ TEST_F(RestoreTest, ACallWhileTheRestoreRunsWaitsForItsOutcome) {
 
 TEST_F(RestoreTest, TurnedOffWhileTheRestoreRuns) {
   save("at", "rt", -5);
-  // The issuer holds its answer long enough for a busy machine to act meanwhile.
-  issuer.script({{{"delayMs", 3000}}});
+  // The issuer holds its answer until the switch is off.
+  issuer.script({{{"held", true}}});
   auto restore = std::async(std::launch::async, [&] { return restore_saved_sign_in(*state); });
   // Wait until the refresh request is at the issuer, then turn automatic sign-in off.
   ASSERT_TRUE(testing::eventually([&] { return issuer.counters()["refresh"] != 0; }));
@@ -333,6 +333,7 @@ TEST_F(RestoreTest, TurnedOffWhileTheRestoreRuns) {
   // Meanwhile another desktop_config answers at once: automatic sign-in is off.
   EXPECT_FALSE(restore_saved_sign_in(*state));
   const auto wakes = poll_generation();
+  issuer.release();
   EXPECT_FALSE(restore.get());
   EXPECT_FALSE(state->signed_in);
   EXPECT_EQ(poll_generation(), wakes);
