@@ -6,18 +6,20 @@
 #
 # Each group of tests starts as soon as what it needs is built, while the next build goes on: the
 # web interface's own tests need only the web build, its real-program tests and the native tests
-# the instrumented build. Builds run one after the other, each with more jobs than cores: on a
-# machine shared with other builds, jobs in flight are the share of it this run gets. Each group
-# writes its own log under build/test-logs, shown when the group ends; at the end a table says
-# where the time went.
+# the instrumented build. A test beside a build must not be starved by it, or its waits run out on
+# a machine the run itself made busy: builds run at the lowest CPU and disk priority, in a
+# scheduling group of their own (the kernel shares the CPU between sessions first), and leave
+# memory for the tests. Each group writes its own log under build/test-logs, shown when the group
+# ends; at the end a table says where the time went and what the machine was like meanwhile.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 jobs=$(nproc)
-# About 0.6 GB for the largest instrumented compile: never more jobs than memory for them.
+# About 0.6 GB for the largest instrumented compile; the tests beside a build keep about 8 GB (an
+# instrumented program in a real window is the largest of them).
 available_gib=$(awk '/^MemAvailable:/ {print int($2 / 1048576)}' /proc/meminfo)
 build_jobs=$((2 * jobs))
-[ "$build_jobs" -le $((available_gib * 3 / 2)) ] || build_jobs=$((available_gib * 3 / 2))
+[ "$build_jobs" -le $(((available_gib - 8) * 3 / 2)) ] || build_jobs=$(((available_gib - 8) * 3 / 2))
 [ "$build_jobs" -ge 1 ] || build_jobs=1
 started=$SECONDS
 logs=build/test-logs
@@ -50,11 +52,40 @@ start_group() {
     exit $code' _ "$name" "$logs/$name.log" "$timeline" $((SECONDS - started)) "$@" &
   group_pid[$name]=$!
 }
+# A build in a session of its own, at the lowest priority: the kernel shares the CPU between
+# sessions first, and a session's nice value makes the whole build give way to the tests.
+low_priority_build() {
+  setsid -w bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null || true
+    exec nice -n 19 ionice -c 3 cmake --build "$@"' _ "$@" &
+  group_pid[build]=$!
+  local code=0
+  wait "${group_pid[build]}" || code=$?
+  unset 'group_pid[build]'
+  return $code
+}
+
+# What the machine was like meanwhile, every few seconds: memory available and load.
+watch_machine() {
+  while :; do
+    printf '%s\t%s\t%s\n' $((SECONDS - started)) \
+      "$(awk '/^MemAvailable:/ {print int($2 / 1048576)}' /proc/meminfo)" \
+      "$(cut -d' ' -f1 /proc/loadavg)" >>"$logs/machine.tsv"
+    sleep 5
+  done
+}
+watch_machine &
+group_pid[machine]=$!
+
 stop_groups() {
   local pid
-  for pid in "${group_pid[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
+  for pid in "${group_pid[@]}"; do
+    kill -TERM -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true
+  done
 }
 trap stop_groups EXIT
+trap 'exit 130' INT TERM
+echo "== machine: $jobs cores, $available_gib GiB available, load $(cut -d' ' -f1 /proc/loadavg);" \
+  "$build_jobs build jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:suppressions=$here/tests/sanitizer/asan.supp"
 export LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0"
@@ -106,7 +137,7 @@ configure() {
 step "configure" configure
 
 step "build with AddressSanitizer + UndefinedBehaviorSanitizer" \
-  cmake --build build/asan -j "$build_jobs"
+  low_priority_build build/asan -j "$build_jobs"
 start_group native-asan bash -c 'cd build/asan && ctest --output-on-failure -j "$1"' _ "$jobs"
 if $web; then
   start_group web-program bash -c 'cd web && npm run --silent test:program'
@@ -114,7 +145,7 @@ fi
 
 # The real program once more, optimised and without sanitizers: heap faults inside WebKit show
 # only under WebKit's own allocator, which an instrumented process does not use.
-step "build the whole tree optimised" cmake --build build/release-test -j "$build_jobs"
+step "build the whole tree optimised" low_priority_build build/release-test -j "$build_jobs"
 start_group native-optimised bash -c \
   'cd build/release-test && ctest --output-on-failure -j "$1"' _ "$jobs"
 
@@ -123,7 +154,7 @@ tsan_targets=$(cd build/tsan && ctest -N -L concurrency | sed -n 's/^ *Test *#[0
 if [ -n "$tsan_targets" ]; then
   # shellcheck disable=SC2086 # one target per word
   step "build the concurrency tests with ThreadSanitizer" \
-    cmake --build build/tsan -j "$build_jobs" --target $tsan_targets
+    low_priority_build build/tsan -j "$build_jobs" --target $tsan_targets
   start_group native-tsan bash -c \
     'cd build/tsan && ctest --output-on-failure -j "$1" -L concurrency' _ "$jobs"
 fi
@@ -140,13 +171,23 @@ for name in web native-asan web-program native-optimised native-tsan; do
     cat "$logs/$name.log"
   fi
 done
+kill "${group_pid[machine]}" 2>/dev/null || true
 trap - EXIT
 
 echo "== where the time went (seconds from the start)"
 sort -t$'\t' -k2,2n "$timeline" |
   awk -F'\t' '{printf "  %-58s %5d -> %5d  %5d s\n", $1, $2, $3, $3 - $2}'
 echo "  total: $((SECONDS - started)) s"
+awk -F'\t' 'NR == 1 || $2 < least {least = $2} $3 > most {most = $3}
+  END {printf "  least memory available: %d GiB; highest load: %.1f\n", least, most}' \
+  "$logs/machine.tsv"
 if [ ${#failed[@]} -gt 0 ]; then
+  # Last, so that a shortened output still names what failed.
+  for name in "${failed[@]}"; do
+    echo "== what failed in $name"
+    grep -E '^[[:space:]]*[0-9]+ - .*\(|^ FAIL |^not ok|^\[  FAILED  \]|^ *[0-9]+:[0-9]+ +error|^\[warn\]' \
+      "$logs/$name.log" | head -n 30 || true
+  done
   echo "Failed: ${failed[*]} (logs in $logs)" >&2
   exit 1
 fi
