@@ -124,13 +124,16 @@ configure() {
     -DCMAKE_C_FLAGS_DEBUG=-g1 -DQUORVANE_SANITIZE=address,undefined -DQUORVANE_TEST_BUILD=ON \
     >/dev/null &
   pids+=($!)
+  # The other two build in batches of files (one compile per batch parses the shared headers
+  # once: about a third less time); the build above stays one compile per file, so a file that
+  # misses an include of its own still fails there.
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-    -DCMAKE_C_FLAGS_DEBUG=-g1 -DQUORVANE_SANITIZE=thread >/dev/null &
+    -DCMAKE_C_FLAGS_DEBUG=-g1 -DQUORVANE_SANITIZE=thread -DCMAKE_UNITY_BUILD=ON >/dev/null &
   pids+=($!)
   # The whole tree, benchmarks included, as a release builds it: what only the optimiser sees
   # (its warnings, its faults) shows here.
   cmake -S . -B build/release-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TEST_BUILD=ON \
-    -DQUORVANE_BENCH=ON >/dev/null &
+    -DQUORVANE_BENCH=ON -DCMAKE_UNITY_BUILD=ON >/dev/null &
   pids+=($!)
   for pid in "${pids[@]}"; do wait "$pid"; done
 }
