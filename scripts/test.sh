@@ -1,73 +1,65 @@
 #!/usr/bin/env bash
 # Builds and runs every test: native tests under AddressSanitizer + UndefinedBehaviorSanitizer,
-# concurrency tests again under ThreadSanitizer, the whole tree optimised without sanitizers with
-# its native tests once more (optimiser-only faults show there) and the answer soak, then the web
-# interface's checks and tests.
+# the whole tree optimised without sanitizers with its native tests once more (optimiser-only
+# faults show there) and the answer soak, concurrency tests again under ThreadSanitizer, then the
+# web interface's checks and tests.
 #
-# Each group of tests starts as soon as what it needs is built, while the next build goes on: the
-# web interface's own tests need only the web build, its real-program tests and the native tests
-# the instrumented build. A test beside a build must not be starved by it, or its waits run out on
-# a machine the run itself made busy: builds run at the lowest CPU and disk priority, in a
-# scheduling group of their own (the kernel shares the CPU between sessions first), and leave
-# memory for the tests. Each group writes its own log under build/test-logs, shown when the group
-# ends; at the end a table says where the time went and what the machine was like meanwhile.
+# Every build comes first, each with the whole machine; the tests start once all is built. A test
+# beside a build shares the CPU with it as an equal, and its waits then run out on a machine this
+# run made busy. The tests run in three groups side by side: the web interface's own checks and
+# tests, its real-program tests, and the three native runs one after another. Each group writes
+# its log under build/test-logs, shown when the group ends; at the end a table says where the time
+# went and what the machine was like meanwhile.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 jobs=$(nproc)
-# About 0.6 GB for the largest instrumented compile; the tests beside a build keep about 8 GB (an
-# instrumented program in a real window is the largest of them).
+# About 0.6 GB for the largest instrumented compile: never more jobs than memory for them.
 available_gib=$(awk '/^MemAvailable:/ {print int($2 / 1048576)}' /proc/meminfo)
 build_jobs=$((2 * jobs))
-[ "$build_jobs" -le $(((available_gib - 8) * 3 / 2)) ] || build_jobs=$(((available_gib - 8) * 3 / 2))
+[ "$build_jobs" -le $((available_gib * 3 / 2)) ] || build_jobs=$((available_gib * 3 / 2))
 [ "$build_jobs" -ge 1 ] || build_jobs=1
-started=$SECONDS
 logs=build/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
-timeline=$logs/timeline.tsv
+export QUORVANE_TEST_TIMELINE=$here/$logs/timeline.tsv QUORVANE_TEST_STARTED=$(date +%s)
 
-# A step in the foreground: its start and end go to the timeline.
+# Seconds since the run started, and a line of the timeline: name, start, end.
+elapsed() { echo $(($(date +%s) - QUORVANE_TEST_STARTED)); }
+record() { printf '%s\t%s\t%s\n' "$1" "$2" "$(elapsed)" >>"$QUORVANE_TEST_TIMELINE"; }
+export -f elapsed record
+
+# A step in the foreground.
 step() {
-  local name=$1 begun=$((SECONDS - started))
+  local name=$1 begun
+  begun=$(elapsed)
   shift
   echo "== $name ($begun s)"
   "$@"
-  printf '%s\t%s\t%s\n' "$name" "$begun" $((SECONDS - started)) >>"$timeline"
+  record "$name" "$begun"
 }
 
 # A group of tests in the background, in a session of its own so that a failed run can stop it
-# whole; its output goes to its log, its start and end to the timeline.
+# whole; its output goes to its log.
 declare -A group_pid
 start_group() {
   local name=$1
   shift
-  echo "== $name started ($((SECONDS - started)) s)"
+  echo "== $name started ($(elapsed) s)"
   setsid -w bash -c '
-    name=$1 log=$2 timeline=$3 begun=$4
-    shift 4
+    name=$1 log=$2 begun=$(elapsed)
+    shift 2
     code=0
     "$@" >"$log" 2>&1 </dev/null || code=$?
-    printf "%s\t%s\t%s\n" "$name" "$begun" $((begun + SECONDS)) >>"$timeline"
-    exit $code' _ "$name" "$logs/$name.log" "$timeline" $((SECONDS - started)) "$@" &
+    record "$name" "$begun"
+    exit $code' _ "$name" "$logs/$name.log" "$@" &
   group_pid[$name]=$!
 }
-# A build in a session of its own, at the lowest priority: the kernel shares the CPU between
-# sessions first, and a session's nice value makes the whole build give way to the tests.
-low_priority_build() {
-  setsid -w bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null || true
-    exec nice -n 19 ionice -c 3 cmake --build "$@"' _ "$@" &
-  group_pid[build]=$!
-  local code=0
-  wait "${group_pid[build]}" || code=$?
-  unset 'group_pid[build]'
-  return $code
-}
 
-# What the machine was like meanwhile, every few seconds: memory available and load.
+# What the machine was like, every few seconds: memory available and load.
 watch_machine() {
   while :; do
-    printf '%s\t%s\t%s\n' $((SECONDS - started)) \
+    printf '%s\t%s\t%s\n' "$(elapsed)" \
       "$(awk '/^MemAvailable:/ {print int($2 / 1048576)}' /proc/meminfo)" \
       "$(cut -d' ' -f1 /proc/loadavg)" >>"$logs/machine.tsv"
     sleep 5
@@ -84,8 +76,7 @@ stop_groups() {
 }
 trap stop_groups EXIT
 trap 'exit 130' INT TERM
-echo "== machine: $jobs cores, $available_gib GiB available, load $(cut -d' ' -f1 /proc/loadavg);" \
-  "$build_jobs build jobs"
+echo "== machine: $jobs cores, $available_gib GiB available, load $(cut -d' ' -f1 /proc/loadavg)"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:suppressions=$here/tests/sanitizer/asan.supp"
 export LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0"
@@ -110,12 +101,8 @@ step "C++ formatting" check_format
 
 web=false
 [ -f web/package.json ] && web=true
-if $web; then
-  # The program embeds the web build: it comes before the native builds are configured.
-  step "web build" bash -c 'cd web && npm run --silent build'
-  # ESLint and Prettier check the interface as clang-format checks the C++ above.
-  start_group web bash -c 'cd web && npm run --silent lint && npx vitest run && npm run --silent test:e2e'
-fi
+# The program embeds the web build: it comes before the native builds are configured.
+if $web; then step "web build" bash -c 'cd web && npm run --silent build'; fi
 
 configure() {
   local pids=() pid
@@ -140,37 +127,52 @@ configure() {
 step "configure" configure
 
 step "build with AddressSanitizer + UndefinedBehaviorSanitizer" \
-  low_priority_build build/asan -j "$build_jobs"
-start_group native-asan bash -c 'cd build/asan && ctest --output-on-failure -j "$1"' _ "$jobs"
-if $web; then
-  start_group web-program bash -c 'cd web && npm run --silent test:program'
-fi
-
-# The real program once more, optimised and without sanitizers: heap faults inside WebKit show
-# only under WebKit's own allocator, which an instrumented process does not use.
-step "build the whole tree optimised" low_priority_build build/release-test -j "$build_jobs"
-start_group native-optimised bash -c \
-  'cd build/release-test && ctest --output-on-failure -j "$1"' _ "$jobs"
-
+  cmake --build build/asan -j "$build_jobs"
+step "build the whole tree optimised" cmake --build build/release-test -j "$build_jobs"
 # Only the concurrency tests run under ThreadSanitizer: build just their executables.
 tsan_targets=$(cd build/tsan && ctest -N -L concurrency | sed -n 's/^ *Test *#[0-9]*: //p')
 if [ -n "$tsan_targets" ]; then
   # shellcheck disable=SC2086 # one target per word
   step "build the concurrency tests with ThreadSanitizer" \
-    low_priority_build build/tsan -j "$build_jobs" --target $tsan_targets
-  start_group native-tsan bash -c \
-    'cd build/tsan && ctest --output-on-failure -j "$1" -L concurrency' _ "$jobs"
+    cmake --build build/tsan -j "$build_jobs" --target $tsan_targets
 fi
 
+# The native runs one after another, each with the cores to itself among the native tests; all
+# three run whatever one of them finds. The optimised run is the real program once more without
+# sanitizers: heap faults inside WebKit show only under WebKit's own allocator, which an
+# instrumented process does not use.
+native_runs() {
+  local code=0 begun
+  for run in "native-asan build/asan" "native-optimised build/release-test" \
+    "native-tsan build/tsan -L concurrency"; do
+    set -- $run
+    [ "$1" != native-tsan ] || [ -n "$tsan_targets" ] || continue
+    echo "== $1"
+    begun=$(elapsed)
+    (cd "$2" && shift 2 && ctest --output-on-failure -j "$jobs" "$@") || code=1
+    record "  $1" "$begun"
+  done
+  return $code
+}
+export -f native_runs
+export jobs tsan_targets
+
+if $web; then
+  # ESLint and Prettier check the interface as clang-format checks the C++ above.
+  start_group web bash -c 'cd web && npm run --silent lint && npx vitest run && npm run --silent test:e2e'
+  start_group web-program bash -c 'cd web && npm run --silent test:program'
+fi
+start_group native native_runs
+
 failed=()
-for name in web native-asan web-program native-optimised native-tsan; do
+for name in web web-program native; do
   [ -n "${group_pid[$name]:-}" ] || continue
   if wait "${group_pid[$name]}"; then
-    echo "== $name passed ($((SECONDS - started)) s)"
+    echo "== $name passed ($(elapsed) s)"
     tail -n 12 "$logs/$name.log"
   else
     failed+=("$name")
-    echo "== $name FAILED ($((SECONDS - started)) s)"
+    echo "== $name FAILED ($(elapsed) s)"
     cat "$logs/$name.log"
   fi
 done
@@ -178,9 +180,9 @@ kill "${group_pid[machine]}" 2>/dev/null || true
 trap - EXIT
 
 echo "== where the time went (seconds from the start)"
-sort -t$'\t' -k2,2n "$timeline" |
+sort -t$'\t' -k2,2n -s "$QUORVANE_TEST_TIMELINE" |
   awk -F'\t' '{printf "  %-58s %5d -> %5d  %5d s\n", $1, $2, $3, $3 - $2}'
-echo "  total: $((SECONDS - started)) s"
+echo "  total: $(elapsed) s"
 awk -F'\t' 'NR == 1 || $2 < least {least = $2} $3 > most {most = $3}
   END {printf "  least memory available: %d GiB; highest load: %.1f\n", least, most}' \
   "$logs/machine.tsv"
