@@ -43,6 +43,9 @@ export async function installFakeBridge(page, service, options = {}) {
     opened: [],
     saved: [],
     calls: [],
+    // Service requests the page has made: {method, path}, in the order asked (a request's arrival at
+    // the service can come later, on a busy machine after the test's next step).
+    asked: [],
     // Service requests the page has had its answer to: {method, path}, in the order answered.
     answered: [],
     ...options.state,
@@ -98,6 +101,7 @@ export async function installFakeBridge(page, service, options = {}) {
     },
     api_request: async ({ request }) => {
       if (!request.url.startsWith(service.address + '/')) throw 'The request address is outside the API.';
+      state.asked.push({ method: request.method, path: new URL(request.url).pathname });
       const headers = Object.fromEntries(request.headers.filter(([name]) => forwardedHeaders.has(name)));
       const reply = await fetch(request.url, { method: request.method, headers, body: request.body ?? undefined, redirect: 'manual' });
       const bytes = Buffer.from(await reply.arrayBuffer());

@@ -91,15 +91,16 @@ test('a check that ends after the user left "/pages" starts no polling for it', 
   await page.getByRole('button', { name: 'Check all now' }).click();
   await page.getByRole('navigation', { name: 'Primary' }).getByRole('button', { name: 'Reports' }).click();
   await page.getByRole('heading', { name: 'Reports', level: 1 }).waitFor();
-  const snapshotLoads = async () =>
-    (await suite.service.log()).filter((e) => e.method === 'GET' && e.path === '/v1/monitoring/actions').length;
-  const loadsWhenLeft = await snapshotLoads();
+  // Counted as the page asks: a load asked before leaving may reach the service only later.
+  const snapshotLoads = () =>
+    fake.state.asked.filter((e) => e.method === 'GET' && e.path === '/v1/monitoring/actions').length;
+  const loadsWhenLeft = snapshotLoads();
   await eventually(
     () => fake.state.answered.some((e) => e.method === 'POST' && e.path === '/v1/monitoring/actions'),
     'the check request to be answered',
   );
   // Longer than one polling interval: a restarted poller would have loaded at once and again.
   await pause(6000);
-  assert.equal(await snapshotLoads(), loadsWhenLeft);
+  assert.equal(snapshotLoads(), loadsWhenLeft);
   await page.close();
 });

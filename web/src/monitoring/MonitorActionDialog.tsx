@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, useState } from 'preact/hooks';
+import { useId, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { ConfirmDialog } from '../widgets/ConfirmDialog';
 import { isRetarget } from './monitor-rules';
 import type { MonitorAction } from './monitored-page-records';
@@ -48,8 +48,9 @@ export function MonitorActionDialog({ action, saving, onConfirm, onCancel }: Mon
   const needsUrl = isRetarget(action);
   const trimmed = url.trim();
   const boxRef = useRef<HTMLDivElement>(null);
-  // The menu that opened the dialog is gone: focus moves into the dialog, not to the page's end.
-  useEffect(() => {
+  // The menu that opened the dialog is gone: focus moves into the dialog in the commit that shows
+  // it, so a key pressed as soon as it is on screen lands in it, not on the page.
+  useLayoutEffect(() => {
     boxRef.current?.querySelector<HTMLElement>('input, .primary-button')?.focus();
   }, []);
   return (
