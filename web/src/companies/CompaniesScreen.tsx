@@ -33,11 +33,13 @@ export function CompaniesScreen({ onOpenCompany }: { onOpenCompany: (companyId: 
   const error = state.status === 'error' ? state.message : failure;
   const list = state.status === 'ready' && error === null ? state.data : null;
 
-  // The new company heads the list on screen; a list not shown (loading, an error) becomes it.
+  // The new company heads the list on screen, and the list a running load brings; a list not
+  // shown (loading, an error in its place) becomes that one company.
+  const hidden = list === null && state.status === 'ready' ? state.data : undefined;
   const onCreated = (company: Company) =>
     setData((shown) => ({
       filter: shown?.filter ?? filter,
-      companies: [company, ...(list && shown ? shown.companies : []).filter((c) => c.id !== company.id)],
+      companies: [company, ...(shown && shown !== hidden ? shown.companies : []).filter((c) => c.id !== company.id)],
     }));
 
   return (

@@ -60,11 +60,14 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onCompanyChanges }:
     company.retry();
     websites.retry();
   };
-  const showCompany = (updated: Company) => {
-    companyCache.set(companyId, updated);
-    company.setData((shown) => ({ company: updated, canManage: shown?.canManage ?? false }));
-  };
-  // From the list as it is now: a refresh may have brought other websites meanwhile.
+  // The company the service returned, with whatever `canManage` shows or a running load brings;
+  // the cache follows, since that load caches the company as it was before the change.
+  const showCompany = (updated: Company) =>
+    company.setData((shown) => {
+      companyCache.set(companyId, updated);
+      return { company: updated, canManage: shown?.canManage ?? false };
+    });
+  // From the list as it is now, or as a running refresh brings it.
   const showWebsite = (added: Domain) =>
     websites.setData((shown = []) => {
       const next = shown.some((d) => d.host === added.host) ? shown : [added, ...shown];

@@ -16,6 +16,8 @@ const company = (n: number, overrides: Record<string, unknown> = {}) => ({
   ...overrides,
 });
 
+const domains = [{ host: 'one.example', associatedAt: '2026-01-02T10:00:00Z' }];
+
 type Answer = NativeApiResponse | Promise<NativeApiResponse>;
 let answers: Record<string, (request: ApiRequest) => Answer>;
 let service: ReturnType<typeof installService>;
@@ -143,7 +145,6 @@ describe('CompaniesScreen', () => {
 
 describe('CompanyScreen', () => {
   const props = { onCompanies: () => undefined, onOpenChange: () => undefined, onCompanyChanges: () => undefined };
-  const domains = [{ host: 'one.example', associatedAt: '2026-01-02T10:00:00Z' }];
 
   test('a cached company shows at once; a failed refresh leaves it without a message, and canManage waits for a reply', async () => {
     companyCache.set(uuid(1), { ...company(1), archivedAt: null });
@@ -222,11 +223,6 @@ describe('CompanyScreen', () => {
     await waitFor(() => expect(screen.queryByRole('textbox', { name: 'Website' })).toBeNull());
     expect(websitesCache.get(uuid(1))).toEqual(domains);
     await addWebsite('two.example');
-    // Each website's slot shows its host among what else it holds.
-    const hosts = () =>
-      [...document.querySelectorAll('.website-list > li')].map(
-        (item) => /(one|two)\.example/.exec(item.textContent ?? '')?.[0],
-      );
     await waitFor(() => expect(hosts()).toEqual(['two.example', 'one.example']));
     expect(sent('POST').filter((path) => path.endsWith('/domains'))).toHaveLength(2);
 
@@ -253,10 +249,6 @@ describe('CompanyScreen', () => {
     refresh(reply(200, { domains: [...domains, three] }));
     await screen.findByText('three.example');
     added(reply(201, { domain: { host: 'two.example', associatedAt: '2026-03-01T00:00:00Z' } }));
-    const hosts = () =>
-      [...document.querySelectorAll('.website-list > li')].map(
-        (item) => /(one|two|three)\.example/.exec(item.textContent ?? '')?.[0],
-      );
     await waitFor(() => expect(hosts()).toEqual(['two.example', 'one.example', 'three.example']));
     expect((websitesCache.get(uuid(1)) as { host: string }[]).map((d) => d.host)).toEqual([
       'two.example',
@@ -265,3 +257,69 @@ describe('CompanyScreen', () => {
     ]);
   });
 });
+
+// A local change made while a load is out shows at once, and the load still lands under it.
+describe('a change made while a load is out', () => {
+  const props = { onCompanies: () => undefined, onOpenChange: () => undefined, onCompanyChanges: () => undefined };
+  const held = () => {
+    let release: (answer: NativeApiResponse) => void = () => undefined;
+    const answer = () => new Promise<NativeApiResponse>((resolve) => (release = resolve));
+    return { answer, release: (answer: NativeApiResponse) => release(answer) };
+  };
+  const names = () => screen.getAllByRole('listitem').map((item) => item.querySelector('strong')?.textContent);
+
+  test('a company added before the first list arrives heads the list that arrives', async () => {
+    const list = held();
+    answers['GET /v1/companies'] = list.answer;
+    answers['POST /v1/companies'] = () => reply(201, { company: company(3) });
+    render(<CompaniesScreen onOpenCompany={() => undefined} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Add Company' }));
+    fireEvent.input(screen.getByRole('textbox', { name: 'Name' }), { target: { value: 'Company 3' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Add Company' }));
+    await waitFor(() => expect(names()).toEqual(['Company 3']));
+    list.release(reply(200, { companies: [company(1), company(2)] }));
+    await waitFor(() => expect(names()).toEqual(['Company 3', 'Company 1', 'Company 2']));
+  });
+
+  test("a rename before the company's first reply keeps the name, and the reply's canManage arrives", async () => {
+    companyCache.set(uuid(1), { ...company(1), archivedAt: null });
+    const first = held();
+    answers[`GET /v1/companies/${uuid(1)}`] = first.answer;
+    answers[`GET /v1/companies/${uuid(1)}/domains`] = () => reply(200, { domains });
+    answers[`PATCH /v1/companies/${uuid(1)}`] = () => reply(200, { company: company(1, { name: 'Renamed' }) });
+    render(<CompanyScreen companyId={uuid(1)} {...props} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Edit Company' }));
+    fireEvent.input(screen.getByRole('textbox', { name: 'Name' }), { target: { value: 'Renamed' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    await screen.findByRole('heading', { name: 'Renamed', level: 1 });
+    first.release(reply(200, { company: company(1), canManage: true }));
+    await screen.findByRole('button', { name: 'Archive Company' });
+    expect(screen.getByRole('heading', { level: 1 })).toHaveTextContent('Renamed');
+    expect((companyCache.get(uuid(1)) as { name: string }).name).toBe('Renamed');
+  });
+
+  test('a website added while the list refreshes heads the list the refresh brings', async () => {
+    websitesCache.set(uuid(1), domains);
+    answers[`GET /v1/companies/${uuid(1)}`] = () => reply(200, { company: company(1) });
+    const refresh = held();
+    answers[`GET /v1/companies/${uuid(1)}/domains`] = refresh.answer;
+    answers[`POST /v1/companies/${uuid(1)}/domains`] = () =>
+      reply(201, { domain: { host: 'two.example', associatedAt: '2026-03-01T00:00:00Z' } });
+    render(<CompanyScreen companyId={uuid(1)} {...props} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Add Website' }));
+    fireEvent.input(screen.getByRole('textbox', { name: 'Website' }), { target: { value: 'two.example' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Add Website' }));
+    await screen.findByText('two.example');
+    refresh.release(
+      reply(200, { domains: [...domains, { host: 'three.example', associatedAt: '2026-02-02T10:00:00Z' }] }),
+    );
+    await waitFor(() => expect(hosts()).toEqual(['two.example', 'one.example', 'three.example']));
+    expect((websitesCache.get(uuid(1)) as { host: string }[]).map((d) => d.host)).toEqual(hosts());
+  });
+});
+
+// Each website's slot shows its host among what else it holds.
+const hosts = () =>
+  [...document.querySelectorAll('.website-list > li')].map(
+    (item) => /(one|two|three)\.example/.exec(item.textContent ?? '')?.[0],
+  );

@@ -249,23 +249,51 @@ describe('answers that no longer belong', () => {
     expect(screen.getByText('after the action')).toBeInTheDocument();
   });
 
-  test("an action's data stops the running load of its key; data of an earlier key does not", async () => {
+  // A local change made while a load is out shows at once; the load still lands, with the change
+  // made again on what it brought, since the load was sent before the change.
+  test("an action's data shows at once and the running load still lands under it", async () => {
+    const { load, calls } = controlled();
+    const options = { scope: 'list' };
+    const { rerender } = render(<Screen load={load} organizationKey="signed-in" loadKey="a" options={options} />);
+    await waitFor(() => expect(calls).toHaveLength(1));
+    act(() => latest.setData((shown = 'nothing yet') => `${shown} + new`));
+    expect(screen.getByText('nothing yet + new')).toBeInTheDocument();
+    expect(calls[0].signal.aborted).toBe(false);
+    expect(latest.pending).toBe(true);
+    act(() => calls[0].resolve('list a'));
+    await screen.findByText('list a + new');
+    expect(latest.pending).toBe(false);
+
+    // Under key b the data shown is still key a's: the change shows on it, and again on b's list.
+    rerender(<Screen load={load} organizationKey="signed-in" loadKey="b" options={options} />);
+    await waitFor(() => expect(calls).toHaveLength(2));
+    act(() => latest.setData((shown) => `${shown} + more`));
+    expect(screen.getByText('list a + new + more')).toBeInTheDocument();
+    act(() => calls[1].resolve('list b'));
+    await screen.findByText('list b + more');
+
+    // A load sent after the change brings it already: nothing is made again.
+    act(() => latest.setData('saved by an action'));
+    act(() => void latest.reload());
+    await waitFor(() => expect(calls).toHaveLength(3));
+    act(() => calls[2].resolve('list b after the action'));
+    await screen.findByText('list b after the action');
+  });
+
+  test('a change whose load failed stays; a change made for a key since left is not made on the next key', async () => {
     const { load, calls } = controlled();
     const options = { scope: 'list' };
     const { rerender } = render(<Screen load={load} organizationKey="signed-in" loadKey="a" options={options} />);
     await waitFor(() => expect(calls).toHaveLength(1));
     act(() => latest.setData('saved by an action'));
-    expect(calls[0].signal.aborted).toBe(true);
-    act(() => calls[0].resolve('list from before'));
-    await act(async () => undefined);
+    act(() => calls[0].reject(new Error('Service down.')));
+    await screen.findByRole('status');
     expect(screen.getByText('saved by an action')).toBeInTheDocument();
 
-    // Under key b the data shown is still key a's: the action changes it, and b's load replaces it.
+    const underA = latest.setData;
     rerender(<Screen load={load} organizationKey="signed-in" loadKey="b" options={options} />);
     await waitFor(() => expect(calls).toHaveLength(2));
-    act(() => latest.setData((shown) => `${shown} and more`));
-    expect(screen.getByText('saved by an action and more')).toBeInTheDocument();
-    expect(calls[1].signal.aborted).toBe(false);
+    act(() => underA('late result of a'));
     act(() => calls[1].resolve('list b'));
     await screen.findByText('list b');
   });

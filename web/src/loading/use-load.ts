@@ -45,15 +45,19 @@ export interface Load<T> {
   // true once its data shows.
   retry: () => void;
   reload: () => Promise<boolean>;
-  // An action's result replaces the data shown; given a function, it is built from the data shown
-  // at that moment. A load of the same key that is still running would bring older data: it stops.
-  setData: (data: T | ((shown: T | undefined) => T)) => void;
+  // A local change (an action's result) shows at once, and the load still lands: a load of the
+  // same key sent before the change brings data older than it, so the change is made again on
+  // what that load brings. Given a function, it is built from the data it is handed, shown or
+  // loaded, and must read nothing else of it.
+  setData: (data: T | LocalChange<T>) => void;
   // An action starts: the line beside the data goes.
   clearFailure: () => void;
 }
 
+export type LocalChange<T> = (shown: T | undefined) => T;
+
 interface Held<T> {
-  data: { scope: string; key: string; value: T } | null;
+  data: { scope: string; value: T } | null;
   failure: { owner: string; key: string; text: string } | null;
 }
 
@@ -79,7 +83,8 @@ export function useLoad<T>(
   const [pending, setPending] = useState(false);
   const latestRef = useRef({ load, fallback, options, owner, fullKey, scope });
   latestRef.current = { load, fallback, options, owner, fullKey, scope };
-  const runningRef = useRef<{ controller: AbortController; tick: boolean } | null>(null);
+  // The running load, with the local changes made since it was sent.
+  const runningRef = useRef<{ controller: AbortController; tick: boolean; changes: LocalChange<T>[] } | null>(null);
   const liveRef = useRef<{ restartTimer: () => void } | null>(null);
 
   const hasData = (data: Held<T>['data']) =>
@@ -92,7 +97,8 @@ export function useLoad<T>(
     runningRef.current?.controller.abort();
     const controller = new AbortController();
     const tick = how === 'tick';
-    runningRef.current = { controller, tick };
+    const changes: LocalChange<T>[] = [];
+    runningRef.current = { controller, tick, changes };
     if (!tick) {
       setPending(true);
       if (how === 'retry') setRound((value) => value + 1);
@@ -123,8 +129,9 @@ export function useLoad<T>(
         setHeld((previous) => {
           const shown =
             previous.data !== null && previous.data.scope === scope ? previous.data.value : options.cached?.();
-          const kept = shown !== undefined && options.keep ? options.keep(shown, value) : value;
-          return { data: { scope, key: fullKey, value: kept }, failure: null };
+          const changed = changes.reduce<T>((data, change) => change(data), value);
+          const kept = shown !== undefined && options.keep ? options.keep(shown, changed) : changed;
+          return { data: { scope, value: kept }, failure: null };
         });
         if (options.poll) setRound((count) => count + 1);
         return true;
@@ -182,22 +189,12 @@ export function useLoad<T>(
     retry: () => void starterRef.current('retry'),
     reload: () => starterRef.current('reload'),
     setData: (next) => {
-      // Data shown from an earlier key stays the earlier key's, and so does a result that comes
-      // after the key changed: the current key's load replaces it.
-      const fromEarlierKey = ownData !== null && ownData.key !== fullKey;
-      if (latestRef.current.fullKey === fullKey && !fromEarlierKey && runningRef.current !== null) {
-        runningRef.current.controller.abort();
-        runningRef.current = null;
-        setPending(false);
-      }
+      const change: LocalChange<T> = typeof next === 'function' ? (next as LocalChange<T>) : () => next;
+      // Made again on what the running load brings, unless it ran for a key since left.
+      if (latestRef.current.fullKey === fullKey) runningRef.current?.changes.push(change);
       setHeld((previous) => {
-        const earlier = previous.data !== null && previous.data.scope === scope ? previous.data : null;
-        const value =
-          typeof next === 'function'
-            ? (next as (shown: T | undefined) => T)(earlier ? earlier.value : options.cached?.())
-            : next;
-        const dataKey = earlier !== null && earlier.key !== fullKey ? earlier.key : (fullKey ?? scope);
-        return { data: { scope, key: dataKey, value }, failure: null };
+        const earlier = previous.data !== null && previous.data.scope === scope ? previous.data.value : undefined;
+        return { data: { scope, value: change(earlier ?? options.cached?.()) }, failure: null };
       });
     },
     clearFailure: () =>

@@ -75,10 +75,12 @@ function WebsitePanelView({
   const [search, setSearch] = useState('');
   const [historyKey, setHistoryKey] = useState(0);
 
-  const show = (found: Discovery | null) => {
-    discoveryCache.set(key, found);
-    discovery.setData(found);
-  };
+  // The cache follows every time the result is shown: a load sent before it caches older pages.
+  const show = (found: Discovery | null) =>
+    discovery.setData(() => {
+      discoveryCache.set(key, found);
+      return found;
+    });
 
   const error = action.error ?? discovery.failure;
   const { running, busy } = action;

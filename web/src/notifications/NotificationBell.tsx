@@ -94,7 +94,11 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
     if (loaded)
       markRead(
         (entry) => entry.id === item.id,
-        (shown) => (item.unread ? Math.max(0, shown.unreadCount - 1) : shown.unreadCount),
+        // By the item as the page holds it: a page loaded after the read came with it read.
+        (shown) =>
+          shown.notifications.some((entry) => entry.id === item.id && entry.unread)
+            ? Math.max(0, shown.unreadCount - 1)
+            : shown.unreadCount,
       );
     restart(false, offset);
     onOpen(changePath(item.changeId));

@@ -39,10 +39,17 @@ export function MacNotificationsCard() {
   const shown = settings.state.status === 'ready' ? settings.state.data : null;
   const choice = shown ?? noPreferences;
 
-  // Shown at once, and put back when the native side did not take it.
+  // Shown at once, and put back when the native side did not take it. Only the choice is set:
+  // the permission stays what the last reading brought.
+  const choose = (preferences: NotificationPreferences) =>
+    settings.setData((current) => ({
+      ...current!,
+      changes: preferences.changes,
+      intelligence: preferences.intelligence,
+    }));
   function change(next: NotificationPreferences) {
     if (!shown) return;
-    settings.setData({ ...shown, ...next });
+    choose(next);
     void save.run(
       true,
       async ({ step }) => {
@@ -51,7 +58,7 @@ export function MacNotificationsCard() {
         settings.setData(taken);
       },
       () => {
-        settings.setData(shown);
+        choose(shown);
         return 'macOS notifications could not be saved.';
       },
     );
