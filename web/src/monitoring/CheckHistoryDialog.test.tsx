@@ -197,6 +197,30 @@ describe('CheckHistoryDialog filters and paging', () => {
   });
 });
 
+describe('CheckHistoryDialog of another page', () => {
+  // No tick comes to the rescue: only the change of page may load.
+  test('with the same filters as the last, it loads its own captures', async () => {
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    const service = historyService();
+    const view = openDialog();
+    await screen.findByText('all/any from 0');
+    const other = uuid(43);
+    view.rerender(
+      <CheckHistoryDialog
+        subscriptionId={other}
+        url="https://northwind.example/"
+        onClose={() => undefined}
+        onOpenChange={() => undefined}
+      />,
+    );
+    expect(screen.getByText('Loading capture history…')).toBeInTheDocument();
+    await waitFor(() =>
+      expect(service.paths()).toContain(`/v1/monitoring/captures?subscriptionId=${other}&limit=25&offset=0`),
+    );
+    await screen.findByText('all/any from 0');
+  });
+});
+
 describe('CaptureRow', () => {
   const geographic = capture(1, {
     kind: 'geographic',

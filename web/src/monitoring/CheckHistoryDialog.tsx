@@ -54,7 +54,7 @@ export function CheckHistoryDialog({ subscriptionId, url, onClose, onOpenChange 
   // shown, but its countries stay offered. The error line stays until a refresh succeeds.
   const filters = `${view.kind}\n${view.country}`;
   const captures = useLoad(
-    `${view.offset}\n${filters}`,
+    `${subscriptionId}\n${view.offset}\n${filters}`,
     async (signal): Promise<Loaded> => ({
       filters,
       page: await listMonitoringCaptures(
