@@ -1,5 +1,5 @@
 import { act, render } from '@testing-library/preact';
-import { describe, expect, test } from 'vitest';
+import { describe, expect, test, vi } from 'vitest';
 import { cancellation } from '../api/errors';
 import { OrganizationKeyContext } from './organization-key';
 import { useAction, type Action, type ActedOn } from './use-action';
@@ -108,16 +108,28 @@ describe('useAction', () => {
     expect(latest.error).toBeNull();
   });
 
+  // Nothing renders after leaving, so what is checked is what would make the line: the sentence
+  // of the failure is never asked for.
   test('leaving aborts the action: a failure after it says nothing', async () => {
     const view = render(<Probe />);
     const request = pending<void>();
+    const fallback = vi.fn(() => 'Failed.');
+    let signal!: AbortSignal;
     let run!: Promise<boolean>;
     act(() => {
-      run = latest.run('delete', async ({ step }) => step(request.promise), 'Failed.');
+      run = latest.run(
+        'delete',
+        async (acting) => {
+          signal = acting.signal;
+          await acting.step(request.promise);
+        },
+        fallback,
+      );
     });
     view.unmount();
+    expect(signal.aborted).toBe(true);
     request.reject(new Error('Refused.'));
     expect(await run).toBe(false);
-    expect(latest.error).toBeNull();
+    expect(fallback).not.toHaveBeenCalled();
   });
 });

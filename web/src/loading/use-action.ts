@@ -28,11 +28,16 @@ export interface Action<Tag> {
   run: (tag: Tag, work: Work, fallback: Fallback) => Promise<boolean>;
   // A failure from outside a run (a check of a form, a download), or null to clear the line.
   fail: (text: string | null) => void;
+  // The notice goes outside a run (a form opened for another edit).
+  clearNotice: () => void;
 }
 
 export interface ActionOptions {
   // A new action leaves the notice of the last one until it brings its own.
   keepsNotice?: boolean;
+  // A new action leaves the error lines, its own and the acted-on load's, until the next good
+  // load: an action that fails without a word changes nothing.
+  keepsError?: boolean;
 }
 
 // The load an action acts on: its key is what the action belongs to, its failure line goes when
@@ -41,7 +46,8 @@ export type ActedOn = Pick<Load<unknown>, 'key' | 'round' | 'clearFailure'>;
 
 // The one rule of actions: busy while one runs, its error and notice shown only under the key it
 // ran for, and nothing of it done once that key has changed or the screen has gone (its signal
-// is then aborted). A new action clears the error line, the acted-on load's failure included.
+// is then aborted). A new action clears the error line, the acted-on load's failure included,
+// unless the lines are kept.
 export function useAction<Tag = true>(load?: ActedOn, options: ActionOptions = {}): Action<Tag> {
   const organizationKey = useOrganizationKey();
   const key = load?.key ?? organizationKey;
@@ -71,9 +77,11 @@ export function useAction<Tag = true>(load?: ActedOn, options: ActionOptions = {
     controllersRef.current.add(controller);
     const id = ++runsRef.current;
     setRunning({ id, key, tag });
-    setLine(null);
+    if (!options.keepsError) {
+      setLine(null);
+      load?.clearFailure();
+    }
     if (!options.keepsNotice) setNotice(null);
-    load?.clearFailure();
     const step: Step = async (promise) => {
       try {
         const result = await promise;
@@ -108,5 +116,6 @@ export function useAction<Tag = true>(load?: ActedOn, options: ActionOptions = {
     notice: notice !== null && notice.key === key ? notice.text : null,
     run,
     fail,
+    clearNotice: () => setNotice(null),
   };
 }

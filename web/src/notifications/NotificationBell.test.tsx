@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { reply } from '../test-support/fake-native';
+import { afterReplies } from '../test-support/after-replies';
 import { installService } from '../test-support/fake-service';
 import { uuid } from '../test-support/uuid';
 import { NotificationBell } from './NotificationBell';
@@ -145,6 +146,28 @@ describe('panel', () => {
     await waitFor(() => expect(bellButton()).toHaveAccessibleName('Notifications'));
     expect(panel.querySelector('.bell-item.unread')).toBeNull();
     expect(within(panel).queryByRole('button', { name: 'Mark all read' })).toBeNull();
+  });
+
+  test('read-all that fails without a reply changes nothing: the failure line stays until a good load', async () => {
+    render(<NotificationBell onOpen={() => undefined} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Notifications, 3 unread' }));
+    const panel = await screen.findByRole('region', { name: 'Notifications' });
+    await within(panel).findByText('Title 1');
+    answer = () => reply(503, { error: 'down', message: 'Resting.' });
+    fireEvent.click(within(panel).getByRole('button', { name: 'Earlier' }));
+    const line = await within(panel).findByText('Notifications could not be loaded.');
+    let unreachable: (failure: unknown) => void = () => undefined;
+    answer = () => new Promise((_resolve, reject) => (unreachable = reject));
+    fireEvent.click(within(panel).getByRole('button', { name: 'Mark all read' }));
+    await waitFor(() => expect(requests.at(-1)?.method).toBe('POST'));
+    expect(line).toBeInTheDocument();
+    unreachable('The service could not be reached.');
+    await afterReplies();
+    expect(line).toBeInTheDocument();
+    expect(bellButton()).toHaveAccessibleName('Notifications, 3 unread');
+    answer = (request) => reply(200, page(Number(new URL(request.url).searchParams.get('offset'))));
+    fireEvent.click(within(panel).getByRole('button', { name: 'Latest' }));
+    await waitFor(() => expect(within(panel).queryByText('Notifications could not be loaded.')).toBeNull());
   });
 
   test('an empty list says so, and a press outside closes the panel', async () => {

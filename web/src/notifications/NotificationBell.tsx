@@ -34,8 +34,9 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
     failedText,
     { scope: 'bell', errorStays: 'always', poll: { every: refreshMs }, anyOrganization: true },
   );
-  // Only a refusal of "Mark all read" is shown; without a reply nothing is known to have changed.
-  const markAll = useAction(list);
+  // Only a refusal of "Mark all read" is shown; without a reply nothing is known to have changed,
+  // so the failure line shown stays. Either line goes with the next good load.
+  const markAll = useAction(list, { keepsError: true });
   const loaded = list.state.status === 'ready' ? list.state.data : null;
   const page = loaded?.page ?? null;
   const items = page?.notifications ?? [];
