@@ -286,9 +286,32 @@ describe('scheduled reports', () => {
     delete (Element.prototype as { scrollIntoView?: unknown }).scrollIntoView;
   });
 
-  test('an unknown run of a link shows the service message', async () => {
-    renderScreen(`?run=${uuid(6)}`);
-    expect(await screen.findByText('No such thing.')).toBeInTheDocument();
+  describe('one error line and one status line', () => {
+    beforeEach(() => {
+      answer = (request, url) => {
+        if (request.method === 'PATCH') return reply(200, scheduleRecord(1, { enabled: false }));
+        if (url.pathname === '/v1/report-schedules' && request.method === 'GET')
+          return reply(200, { schedules: [scheduleRecord(1)], canManage: true, digestMembers: [] });
+        return undefined;
+      };
+    });
+
+    test("an unknown run of a link shows the service message, which the next action's success clears", async () => {
+      renderScreen(`?run=${uuid(6)}`);
+      expect(await screen.findByRole('alert')).toHaveTextContent('No such thing.');
+      fireEvent.click(await screen.findByRole('button', { name: 'Pause' }));
+      await screen.findByText('Schedule paused.');
+      expect(screen.queryByRole('alert')).toBeNull();
+    });
+
+    test("Edit clears the last action's status", async () => {
+      renderScreen();
+      fireEvent.click(await screen.findByRole('button', { name: 'Pause' }));
+      await screen.findByText('Schedule paused.');
+      fireEvent.click(screen.getByRole('button', { name: 'Edit' }));
+      await screen.findByRole('heading', { name: 'Edit schedule' });
+      expect(screen.queryByRole('status')).toBeNull();
+    });
   });
 
   test('a reload after an action, answered after a switch of organization, is not shown', async () => {

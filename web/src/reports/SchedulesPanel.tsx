@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'preact/hooks';
+import { errorText } from '../api/errors';
 import { useOrganizationKey } from '../loading/organization-key';
 import { useAction } from '../loading/use-action';
 import { useLoad } from '../loading/use-load';
@@ -106,10 +107,11 @@ export function SchedulesPanel({
   const loaded = useLoad('schedules', fetchPanel, loadFallback);
   const action = useAction<Running>(loaded);
   // The links of the address belong to it: another query or organization ignores what they bring.
+  // Their failure goes to the panel's one error line, which the next action clears.
   const link = useAction({ ...loaded, key: `${loaded.key}\n${search}` });
   const current = loaded.state.status === 'ready' ? loaded.state.data : null;
   const loadError = loaded.state.status === 'error' ? loaded.state.message : loaded.failure;
-  const error = action.error ?? link.error ?? loadError;
+  const error = action.error ?? loadError;
   const saving = action.running === 'save';
 
   // An action, then its status, then a fresh load, whose failure shows beside the status.
@@ -131,7 +133,10 @@ export function SchedulesPanel({
       void link.run(
         true,
         async ({ step }) => setOpenRun(await step(getReportRun(runId))),
-        'This report is no longer available.',
+        (failure) => {
+          action.fail(errorText(failure, 'This report is no longer available.'));
+          return null;
+        },
       );
     const scheduleId = params.get('schedule');
     if (params.get('digest') === 'unsubscribe' && scheduleId !== null) {
@@ -235,6 +240,7 @@ export function SchedulesPanel({
                 digestFallback,
               ),
             onEdit: (schedule) => {
+              action.clearNotice();
               setEditingId(schedule.id);
               setForm(scheduleInputOf(schedule));
             },
