@@ -1,4 +1,5 @@
 import { useId, useState } from 'preact/hooks';
+import { errorText } from '../api/errors';
 import type { Company } from '../companies/company-records';
 import { companyPath, sectionPath } from '../links/paths';
 import { ScreenLink } from '../links/ScreenLink';
@@ -31,27 +32,29 @@ export function WatchlistMembers({
   const selectId = useId();
   const [adding, setAdding] = useState(false);
   const [choice, setChoice] = useState('');
-  // Adding and removing are one action at a time; the tag says which company is being removed.
-  const action = useAction<'add' | { removing: string }>();
-  const addBusy = action.running === 'add';
-  const removing = typeof action.running === 'object' && action.running !== null ? action.running.removing : null;
-  const error = action.error ?? '';
+  // Adding and removing run apart: a removal leaves "Adding…" busy. The member error is one line,
+  // the addition's, and a failed removal shows there.
+  const addition = useAction();
+  const removal = useAction<string>();
+  const addBusy = addition.busy;
+  const removing = removal.running;
+  const error = addition.error ?? '';
   const offered = companies.status === 'ready' ? availableCompanies(companies.data, members) : [];
   const companiesReadyEmpty = companies.status === 'ready' && companies.data.length === 0;
 
   const closeForm = () => {
     setAdding(false);
     setChoice('');
-    action.fail(null);
+    addition.fail(null);
   };
 
   function add() {
     if (choice === '') {
-      action.fail('Choose a company.');
+      addition.fail('Choose a company.');
       return;
     }
-    void action.run(
-      'add',
+    void addition.run(
+      true,
       async ({ step }) => {
         const member = await step(addWatchlistMember(watchlistId, choice));
         onMembers((shown) => withMember(shown, member));
@@ -61,15 +64,20 @@ export function WatchlistMembers({
     );
   }
 
-  const remove = (companyId: string) =>
-    void action.run(
-      { removing: companyId },
+  const remove = (companyId: string) => {
+    addition.fail(null);
+    void removal.run(
+      companyId,
       async ({ step }) => {
         await step(removeWatchlistMember(watchlistId, companyId));
         onMembers((shown) => shown.filter((m) => m.companyId !== companyId));
       },
-      'The company could not be removed.',
+      (failure) => {
+        addition.fail(errorText(failure, 'The company could not be removed.'));
+        return null;
+      },
     );
+  };
 
   return (
     <section class="watchlist-companies panel" aria-labelledby={`${selectId}-heading`}>
@@ -83,7 +91,7 @@ export function WatchlistMembers({
             type="button"
             class="primary-button"
             onClick={() => {
-              action.fail(null);
+              addition.fail(null);
               setAdding(true);
             }}
           >

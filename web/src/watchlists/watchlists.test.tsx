@@ -223,6 +223,28 @@ describe('WatchlistScreen', () => {
     expect(within(section).getByRole('button', { name: 'Add Company' })).toBeInTheDocument();
   });
 
+  test('a removal started while an add runs leaves "Adding…" busy, so no second add can go', async () => {
+    serve(1, [member('beta', id('b', 1))], [company('beta', id('b', 1)), company('Alpha', id('a', 1))]);
+    render(<WatchlistScreen watchlistId={id('e', 1)} {...props()} />);
+    const section = await screen.findByRole('region', { name: 'Companies' });
+    fireEvent.click(await within(section).findByRole('button', { name: 'Add Company' }));
+    fireEvent.change(within(section).getByLabelText('Company'), { target: { value: id('a', 1) } });
+    let added: (answer: NativeApiResponse) => void = () => undefined;
+    routes[`POST /v1/watchlists/${id('e', 1)}/members`] = () => new Promise((resolve) => (added = resolve));
+    routes[`DELETE /v1/watchlists/${id('e', 1)}/members/${id('b', 1)}`] = () => new Promise(() => undefined);
+    const sent = (method: string) => requests.filter((r) => r.method === method);
+    fireEvent.click(within(section).getByRole('button', { name: 'Add' }));
+    await waitFor(() => expect(sent('POST')).toHaveLength(1));
+    fireEvent.click(within(section).getByRole('button', { name: 'Remove beta' }));
+    await waitFor(() => expect(sent('DELETE')).toHaveLength(1));
+    expect(within(section).getByRole('button', { name: 'Adding…' })).toBeDisabled();
+    expect(within(section).getByRole('button', { name: 'Remove beta' })).toHaveTextContent('Removing…');
+    fireEvent.submit(within(section).getByRole('button', { name: 'Adding…' }).closest('form')!);
+    added(reply(201, { member: member('Alpha', id('a', 1)) }));
+    await within(section).findByRole('link', { name: 'Alpha' });
+    expect(sent('POST')).toHaveLength(1);
+  });
+
   test('an empty workspace points to the companies; an empty watchlist says so', async () => {
     serve(1, [], []);
     const handlers = props();
