@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import { getNativeNotificationSettings, setNativeNotifications } from '../api/commands';
 import { useAction } from '../loading/use-action';
 import { useLoad } from '../loading/use-load';
@@ -29,7 +29,8 @@ export function MacNotificationsCard() {
   const { retry } = settings;
   const loadOnFocusRef = useRef(retry);
   loadOnFocusRef.current = retry;
-  useEffect(() => {
+  // A layout effect: the listener goes as the card goes, not a frame later.
+  useLayoutEffect(() => {
     const onFocus = () => loadOnFocusRef.current();
     window.addEventListener('focus', onFocus);
     return () => window.removeEventListener('focus', onFocus);

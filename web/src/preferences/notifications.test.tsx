@@ -133,8 +133,6 @@ describe('desktop card', () => {
     expect(bridge.invoke).toHaveBeenCalledTimes(2);
 
     cleanup();
-    // Preact runs the unmount clean-ups of effects a little after the unmount itself.
-    await new Promise((resolve) => setTimeout(resolve, 100));
     window.dispatchEvent(new FocusEvent('focus'));
     expect(bridge.invoke).toHaveBeenCalledTimes(2);
   });

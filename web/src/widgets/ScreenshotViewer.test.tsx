@@ -1,6 +1,8 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { render as renderNow } from 'preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { ExportLinks } from '../changes/ExportLinks';
+import { afterReplies } from '../test-support/after-replies';
 import { reply } from '../test-support/fake-native';
 import { installService, png } from '../test-support/fake-service';
 import { uuid } from '../test-support/uuid';
@@ -20,12 +22,10 @@ beforeEach(() => {
   });
   URL.revokeObjectURL = vi.fn((address: string) => void revoked.push(address));
 });
-// Effect clean-ups run after the next frame: let them finish (every image address released)
-// before the next test starts.
-afterEach(async () => {
+// Leaving releases every image address at once.
+afterEach(() => {
   cleanup();
-  await waitFor(() => expect(revoked).toHaveLength(created.length));
-  await new Promise((resolve) => setTimeout(resolve, 20));
+  expect(revoked).toEqual(created);
 });
 
 function open(overrides: Partial<Parameters<typeof ScreenshotViewer>[0]> = {}) {
@@ -108,9 +108,35 @@ describe('ScreenshotViewer', () => {
     expect(onClose).toHaveBeenCalledTimes(1);
     unmount();
     expect(screen.queryByRole('dialog')).toBeNull();
-    await waitFor(() => expect(revoked).toEqual(['blob:0']));
+    expect(revoked).toEqual(['blob:0']);
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  // Rendered without a test wrapper that runs effects early: what the viewer does by the end of
+  // the commit that shows it is all a key pressed at once can meet.
+  test('focus is in the viewer and Escape closes it as soon as it is on screen', () => {
+    installService([(_r, url) => (url.pathname === imagePath ? png() : undefined)]);
+    const host = document.body.appendChild(document.createElement('div'));
+    const onClose = vi.fn();
+    renderNow(
+      <ScreenshotViewer
+        pageUrl="https://northwind.example/pricing"
+        imagePath={imagePath}
+        downloadPath={imagePath}
+        downloadFilename="screenshot.png"
+        onClose={onClose}
+      />,
+      host,
+    );
+    try {
+      expect(document.activeElement).toBe(document.querySelector('.screenshot-viewer'));
+      fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+      expect(onClose).toHaveBeenCalledTimes(1);
+    } finally {
+      renderNow(null, host);
+      host.remove();
+    }
   });
 
   test('a reply that comes after closing leaves no image address behind', async () => {
@@ -119,10 +145,9 @@ describe('ScreenshotViewer', () => {
     const { unmount } = open();
     await waitFor(() => expect(release).toBeDefined());
     unmount();
-    await new Promise((resolve) => setTimeout(resolve, 100));
     release!();
-    await new Promise((resolve) => setTimeout(resolve, 50));
-    expect(created).toEqual(revoked);
+    await afterReplies();
+    expect(created).toEqual([]);
   });
 
   test.each([

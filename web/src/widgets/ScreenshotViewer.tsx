@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { reportEvidenceDownload } from '../analytics/evidence-download';
 import { reportEvidenceViewed } from '../analytics/view-events';
 import { downloadApiFile } from '../api/download-file';
@@ -38,7 +38,9 @@ function ViewerWindow(props: ScreenshotViewerProps) {
   const onCloseRef = useRef(props.onClose);
   onCloseRef.current = props.onClose;
 
-  useEffect(() => {
+  // Focus and the Escape key in the commit that shows the viewer: a key pressed as soon as it is on
+  // screen is the viewer's.
+  useLayoutEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key === 'Escape') onCloseRef.current();
     };

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useLayoutEffect, useState } from 'preact/hooks';
 import { apiFetch } from '../api/client';
 import { errorText, isAbortError } from '../api/errors';
 import { readReply } from '../api/read-reply';
@@ -9,10 +9,12 @@ export interface FetchedImage {
 }
 
 // Fetches an image through the request layer and shows it from an address of its own, which is
-// released when the path changes or the holder goes away; a late reply after that is ignored.
+// released when the path changes or the holder goes away; a late reply after that is ignored. A
+// layout effect: the request goes as the holder is committed, and the release and the abort happen
+// as it goes, not a frame later.
 export function useFetchedImage(path: string, fallback: string): FetchedImage {
   const [image, setImage] = useState<FetchedImage>({ address: null, error: null });
-  useEffect(() => {
+  useLayoutEffect(() => {
     const controller = new AbortController();
     let address: string | null = null;
     setImage({ address: null, error: null });
