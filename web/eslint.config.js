@@ -14,8 +14,6 @@ export default tseslint.config(
     rules: {
       // A leading underscore names a parameter that a signature needs and the body does not use.
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_' }],
-      // Preact never discards a render, so a ref may take the latest render's value as it renders.
-      'react-hooks/refs': 'off',
     },
   },
   {

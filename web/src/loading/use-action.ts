@@ -56,6 +56,7 @@ export function useAction<Tag = true>(load?: ActedOn, options: ActionOptions = {
   const [notice, setNotice] = useState<{ key: string; text: string } | null>(null);
   const [running, setRunning] = useState<{ id: number; key: string; tag: Tag } | null>(null);
   const latestRef = useRef({ key, round });
+  // eslint-disable-next-line react-hooks/refs -- the latest render's values, for callbacks made earlier
   latestRef.current = { key, round };
   const controllersRef = useRef(new Set<AbortController>());
   const runsRef = useRef(0);

@@ -82,6 +82,7 @@ export function useLoad<T>(
   const [round, setRound] = useState(0);
   const [pending, setPending] = useState(false);
   const latestRef = useRef({ load, fallback, options, owner, fullKey, scope });
+  // eslint-disable-next-line react-hooks/refs -- the latest render's values, for callbacks made earlier
   latestRef.current = { load, fallback, options, owner, fullKey, scope };
   // The running load, with the local changes made since it was sent.
   const runningRef = useRef<{ controller: AbortController; tick: boolean; changes: LocalChange<T>[] } | null>(null);
@@ -148,6 +149,7 @@ export function useLoad<T>(
     );
   };
   const starterRef = useRef(start);
+  // eslint-disable-next-line react-hooks/refs -- the latest render's values, for callbacks made earlier
   starterRef.current = start;
 
   const every = options.poll?.every ?? 0;

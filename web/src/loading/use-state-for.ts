@@ -7,6 +7,7 @@ const valueOf = <T>(initial: T | (() => T)): T => (typeof initial === 'function'
 // sent under the new one, and coming back to that key does not bring it back.
 export function useStateFor<T>(key: string, initial: T | (() => T)): [T, (next: T | ((current: T) => T)) => void] {
   const initialRef = useRef(initial);
+  // eslint-disable-next-line react-hooks/refs -- the latest render's values, for callbacks made earlier
   initialRef.current = initial;
   const [held, setHeld] = useState(() => ({ key, value: valueOf(initial) }));
   const value = held.key === key ? held.value : valueOf(initial);

@@ -42,6 +42,7 @@ function MonitoredPageRowView(props: MonitoredPageRowProps) {
   // The pending action is the row's own, so a poll that re-renders the list keeps it.
   const [pending, setPending] = useState<{ action: MonitorAction } | null>(null);
   const latestRef = useRef(props);
+  // eslint-disable-next-line react-hooks/refs -- the latest render's values, for callbacks made earlier
   latestRef.current = props;
   const title = pageTitle(page.url, page.pageClassification);
   const state = pageState(page);

@@ -1,4 +1,4 @@
-import { useMemo, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { HelpLink } from '../help/HelpLink';
 import { useOrganizationKey } from '../loading/organization-key';
 import { useAction } from '../loading/use-action';
@@ -68,11 +68,11 @@ export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps
 
   // Slot figures: on entry, on a new organization, and whenever the number of pages changes. The
   // count of the first snapshot is the entry's, which its request already covers.
-  const entryCountRef = useRef<{ key: string; count: number } | null>(null);
-  if (pageCount !== undefined && entryCountRef.current?.key !== snapshot.key)
-    entryCountRef.current = { key: snapshot.key, count: pageCount };
-  const slotsKey =
-    pageCount === undefined || pageCount === entryCountRef.current?.count ? 'entry' : `pages ${pageCount}`;
+  const [entryCount, setEntryCount] = useStateFor<number | undefined>(snapshot.key, undefined);
+  useLayoutEffect(() => {
+    if (entryCount === undefined && pageCount !== undefined) setEntryCount(pageCount);
+  });
+  const slotsKey = pageCount === undefined || pageCount === (entryCount ?? pageCount) ? 'entry' : `pages ${pageCount}`;
   const slots = useLoad(slotsKey, loadSlotFigures, '', { scope: 'slots' });
   const figures = slots.state.status === 'ready' ? slots.state.data : undefined;
 
@@ -121,6 +121,7 @@ export function MonitoredPagesScreen({ onOpenChange }: MonitoredPagesScreenProps
 
   // Rows get callbacks that never change, so an unchanged row is skipped on every poll.
   const latestRef = useRef({ queue, pageAction, onOpenChange, setOpened });
+  // eslint-disable-next-line react-hooks/refs -- the latest render's values, for callbacks made earlier
   latestRef.current = { queue, pageAction, onOpenChange, setOpened };
   const rowCallbacks = useMemo(
     () => ({

@@ -28,6 +28,7 @@ export function MacNotificationsCard() {
   const save = useAction(settings);
   const { retry } = settings;
   const loadOnFocusRef = useRef(retry);
+  // eslint-disable-next-line react-hooks/refs -- the latest render's values, for callbacks made earlier
   loadOnFocusRef.current = retry;
   // A layout effect: the listener goes as the card goes, not a frame later.
   useLayoutEffect(() => {

@@ -155,6 +155,7 @@ export function SchedulesPanel({
     }
   };
   const linkReaderRef = useRef(readLinks);
+  // eslint-disable-next-line react-hooks/refs -- the latest render's values, for callbacks made earlier
   linkReaderRef.current = readLinks;
   useEffect(() => linkReaderRef.current(new URLSearchParams(search.replace(/^\?/, ''))), [search, organizationKey]);
 

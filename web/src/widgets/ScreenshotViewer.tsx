@@ -36,6 +36,7 @@ function ViewerWindow(props: ScreenshotViewerProps) {
   const dialogRef = useRef<HTMLDivElement>(null);
   const pictureRef = useRef<HTMLImageElement>(null);
   const onCloseRef = useRef(props.onClose);
+  // eslint-disable-next-line react-hooks/refs -- the latest render's values, for callbacks made earlier
   onCloseRef.current = props.onClose;
 
   // Focus and the Escape key in the commit that shows the viewer: a key pressed as soon as it is on
