@@ -113,6 +113,15 @@ describe('sign-in screen', () => {
     expect(sentEvents()).toContain('desktop_authenticated');
   });
 
+  test("credential access denied without a sentence of its own shows this computer's", async () => {
+    installFakeBridge({ sign_in: () => ({ outcome: 'credential_access_denied', message: '' }) });
+    render(<DesktopApp config={config()} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in' }));
+    expect(
+      await screen.findByText('Quorvane could not access the saved sign-in on this computer.'),
+    ).toBeInTheDocument();
+  });
+
   test('a sign-in failure that carries a credential shows the fallback', async () => {
     installFakeBridge({
       sign_in: () => {

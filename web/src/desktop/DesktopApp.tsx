@@ -111,7 +111,7 @@ export function DesktopApp({ config }: { config: DesktopConfig }) {
         const result = await step(signIn());
         if (result.outcome === 'credential_access_denied') {
           setCredentialAccessDenied(true);
-          action.fail(result.message || 'Quorvane could not access the saved sign-in on this Mac.');
+          action.fail(result.message || 'Quorvane could not access the saved sign-in on this computer.');
           return;
         }
         signedInNow();

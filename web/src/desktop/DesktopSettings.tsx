@@ -33,8 +33,8 @@ export function AutomaticSignInCheckbox(props: {
       </label>
       {props.enabled && (
         <p class="checkbox-note">
-          When Quorvane starts, it will try to restore your saved session. macOS may ask you to authorize access to your
-          saved credentials.
+          When Quorvane starts, it will try to restore your saved session. The keyring may ask you to authorize access
+          to your saved credentials.
         </p>
       )}
     </div>
@@ -52,8 +52,9 @@ export function BackgroundRunningCard(props: {
       <h2>Desktop</h2>
       <p>
         Closing the window hides Quorvane and leaves it running. A menu bar icon stays available so you can open it
-        again. macOS notifications arrive only while Quorvane is running, including after the window is closed. Quit
-        from the menu bar, or press Command-Q, to stop Quorvane completely. Quorvane does not open when your Mac starts.
+        again. Desktop notifications arrive only while Quorvane is running, including after the window is closed. Quit
+        from the menu bar, or press Ctrl+Q, to stop Quorvane completely. Quorvane does not open when this computer
+        starts.
       </p>
       <label for={id} class="switch-row">
         <span>Keep Quorvane running in the background</span>
@@ -133,7 +134,7 @@ export function DesktopSettings(props: DesktopSettingsProps) {
         <>
           <section class="settings-panel panel">
             <h2>My Account</h2>
-            <p>This Mac keeps its own sign-in. Profile changes stay on the Quorvane website.</p>
+            <p>This computer keeps its own sign-in. Profile changes stay on the Quorvane website.</p>
             <AutomaticSignInCheckbox
               enabled={props.automaticSignIn}
               disabled={props.busy}

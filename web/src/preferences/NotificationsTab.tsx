@@ -1,6 +1,6 @@
 import './preferences.css';
 import { EmailNotificationsCard } from './EmailNotificationsCard';
-import { MacNotificationsCard } from './MacNotificationsCard';
+import { DesktopNotificationsCard } from './DesktopNotificationsCard';
 
 // Push registration belongs to the website; the desktop build only says so.
 export function BrowserNotificationsCard() {
@@ -17,7 +17,7 @@ export function NotificationsTab() {
     <>
       <EmailNotificationsCard />
       <BrowserNotificationsCard />
-      <MacNotificationsCard />
+      <DesktopNotificationsCard />
     </>
   );
 }

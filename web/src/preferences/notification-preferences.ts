@@ -78,11 +78,11 @@ export function readNativeSettings(answer: unknown): NativeNotificationSettings 
 
 export function desktopStatus(permission: NotificationPermission, choice: NotificationPreferences): string {
   if (permission === 'denied') return deniedStatus;
-  if (permission === 'unavailable') return 'macOS notifications are part of the Mac app.';
+  if (permission === 'unavailable') return 'Desktop notifications are part of the desktop app.';
   return choice.changes || choice.intelligence
-    ? 'macOS notifications are on for this Mac. Quorvane delivers them only while it is running.'
-    : 'macOS notifications are off.';
+    ? 'Desktop notifications are on for this computer. Quorvane delivers them only while it is running.'
+    : 'Desktop notifications are off.';
 }
 
 export const deniedStatus =
-  'macOS is blocking notifications for Quorvane. Allow Quorvane in System Settings, then turn a choice on again.';
+  "The desktop is blocking notifications for Quorvane. Allow Quorvane in the desktop's notification settings, then turn a choice on again.";

@@ -3,14 +3,14 @@ import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { installFakeBridge, reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { EmailNotificationsCard } from './EmailNotificationsCard';
-import { MacNotificationsCard } from './MacNotificationsCard';
+import { DesktopNotificationsCard } from './DesktopNotificationsCard';
 import { desktopStatus } from './notification-preferences';
 import { NotificationsTab } from './NotificationsTab';
 import type { ApiRequest, NativeApiResponse } from '../api/host';
 
-const onText = 'macOS notifications are on for this Mac. Quorvane delivers them only while it is running.';
+const onText = 'Desktop notifications are on for this computer. Quorvane delivers them only while it is running.';
 const blockedText =
-  'macOS is blocking notifications for Quorvane. Allow Quorvane in System Settings, then turn a choice on again.';
+  "The desktop is blocking notifications for Quorvane. Allow Quorvane in the desktop's notification settings, then turn a choice on again.";
 
 let requests: ApiRequest[];
 let answer: (request: ApiRequest) => NativeApiResponse | Promise<NativeApiResponse>;
@@ -29,15 +29,15 @@ test('the tab shows the three cards in order', async () => {
     native_notification_settings: () => ({ changes: false, intelligence: false, permission: 'granted' }),
   });
   render(<NotificationsTab />);
-  await screen.findByText('macOS notifications are off.');
+  await screen.findByText('Desktop notifications are off.');
   expect(screen.getAllByRole('heading').map((h) => h.textContent)).toEqual([
     'Email notifications',
     'Browser notifications',
-    'macOS notifications',
+    'Desktop notifications',
   ]);
   expect(screen.getAllByRole('group').map((g) => g.querySelector('legend')?.textContent)).toEqual([
     'Email notifications',
-    'macOS notifications',
+    'Desktop notifications',
   ]);
 });
 
@@ -109,10 +109,10 @@ describe('desktop card', () => {
   test.each([
     ['denied', { changes: false, intelligence: false }, blockedText],
     ['denied', { changes: true, intelligence: false }, blockedText],
-    ['unavailable', { changes: true, intelligence: true }, 'macOS notifications are part of the Mac app.'],
+    ['unavailable', { changes: true, intelligence: true }, 'Desktop notifications are part of the desktop app.'],
     ['granted', { changes: false, intelligence: true }, onText],
     ['not_determined', { changes: true, intelligence: false }, onText],
-    ['granted', { changes: false, intelligence: false }, 'macOS notifications are off.'],
+    ['granted', { changes: false, intelligence: false }, 'Desktop notifications are off.'],
   ] as const)('status for %s with %j', (permission, choice, expected) => {
     expect(desktopStatus(permission, choice)).toBe(expected);
   });
@@ -120,8 +120,8 @@ describe('desktop card', () => {
   test('follows the permission, and a focus of the window asks again', async () => {
     let native = { changes: true, intelligence: false, permission: 'denied' };
     const bridge = installFakeBridge({ native_notification_settings: () => native });
-    render(<MacNotificationsCard />);
-    const section = card('macOS notifications');
+    render(<DesktopNotificationsCard />);
+    const section = card('Desktop notifications');
     await waitFor(() => expect(within(section).getByRole('status')).toHaveTextContent(blockedText));
     expect((switchNamed(section, 'Meaningful website changes') as HTMLInputElement).checked).toBe(true);
 
@@ -146,11 +146,11 @@ describe('desktop card', () => {
       native_notification_settings: () => ({ changes: false, intelligence: false, permission: 'not_determined' }),
       set_native_notifications: (args) => saveAnswer(args),
     });
-    render(<MacNotificationsCard />);
-    const section = card('macOS notifications');
+    render(<DesktopNotificationsCard />);
+    const section = card('Desktop notifications');
     const intelligence = switchNamed(section, 'Quorvane Intelligence findings') as HTMLInputElement;
     await waitFor(() => expect(intelligence).toBeEnabled());
-    expect(within(section).getByRole('status')).toHaveTextContent('macOS notifications are off.');
+    expect(within(section).getByRole('status')).toHaveTextContent('Desktop notifications are off.');
 
     fireEvent.click(intelligence);
     await waitFor(() => expect(within(section).getByRole('status')).toHaveTextContent(onText));
@@ -158,11 +158,11 @@ describe('desktop card', () => {
     expect(intelligence.checked).toBe(true);
 
     saveAnswer = () => {
-      throw 'macOS notification preferences could not be saved.';
+      throw 'Desktop notification preferences could not be saved.';
     };
     fireEvent.click(switchNamed(section, 'Meaningful website changes'));
     await waitFor(() =>
-      expect(within(section).getByRole('status')).toHaveTextContent('macOS notifications could not be saved.'),
+      expect(within(section).getByRole('status')).toHaveTextContent('Desktop notifications could not be saved.'),
     );
     expect((switchNamed(section, 'Meaningful website changes') as HTMLInputElement).checked).toBe(false);
     expect(intelligence.checked).toBe(true);
@@ -177,10 +177,10 @@ describe('desktop card', () => {
         return { changes: false, intelligence: false, permission: 'unavailable' };
       },
     });
-    render(<MacNotificationsCard />);
-    const section = card('macOS notifications');
+    render(<DesktopNotificationsCard />);
+    const section = card('Desktop notifications');
     await waitFor(() =>
-      expect(within(section).getByRole('status')).toHaveTextContent('macOS notifications could not be loaded.'),
+      expect(within(section).getByRole('status')).toHaveTextContent('Desktop notifications could not be loaded.'),
     );
     expect(switchNamed(section, 'Meaningful website changes')).toBeDisabled();
     fail = false;
@@ -188,7 +188,9 @@ describe('desktop card', () => {
       window.dispatchEvent(new FocusEvent('focus'));
     });
     await waitFor(() =>
-      expect(within(section).getByRole('status')).toHaveTextContent('macOS notifications are part of the Mac app.'),
+      expect(within(section).getByRole('status')).toHaveTextContent(
+        'Desktop notifications are part of the desktop app.',
+      ),
     );
     expect(switchNamed(section, 'Meaningful website changes')).toBeEnabled();
   });

@@ -22,7 +22,7 @@ const preferenceFile = () =>
 const desktopCard = () =>
   run.execute(`
     const section = [...document.querySelectorAll('section')].find(
-      (s) => s.querySelector('h2')?.textContent === 'macOS notifications');
+      (s) => s.querySelector('h2')?.textContent === 'Desktop notifications');
     if (!section) return null;
     const switches = [...section.querySelectorAll('input[role="switch"]')];
     return {
@@ -35,7 +35,7 @@ const desktopCard = () =>
 const clickSwitch = (index) =>
   run.execute(
     `const section = [...document.querySelectorAll('section')].find(
-       (s) => s.querySelector('h2')?.textContent === 'macOS notifications');
+       (s) => s.querySelector('h2')?.textContent === 'Desktop notifications');
      section.querySelectorAll('input[role="switch"]')[arguments[0]].click(); return true;`,
     index,
   );
@@ -56,12 +56,12 @@ test('turning a desktop notification kind on and off writes the preference file;
   const reported = await runInPage(run.session, `return window.__QUORVANE__.invoke('native_notification_settings');`);
   const statusFor = (permission, anyOn) =>
     permission === 'denied'
-      ? 'macOS is blocking notifications for Quorvane. Allow Quorvane in System Settings, then turn a choice on again.'
+      ? "The desktop is blocking notifications for Quorvane. Allow Quorvane in the desktop's notification settings, then turn a choice on again."
       : permission === 'unavailable'
-        ? 'macOS notifications are part of the Mac app.'
+        ? 'Desktop notifications are part of the desktop app.'
         : anyOn
-          ? 'macOS notifications are on for this Mac. Quorvane delivers them only while it is running.'
-          : 'macOS notifications are off.';
+          ? 'Desktop notifications are on for this computer. Quorvane delivers them only while it is running.'
+          : 'Desktop notifications are off.';
   assert.equal(first.status, statusFor(reported.permission, false));
 
   await clickSwitch(0);

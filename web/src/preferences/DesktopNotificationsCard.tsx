@@ -12,7 +12,7 @@ import {
   type NotificationPreferences,
 } from './notification-preferences';
 
-const loadFailure = 'macOS notifications could not be loaded.';
+const loadFailure = 'Desktop notifications could not be loaded.';
 
 async function loadNativeSettings(): Promise<NativeNotificationSettings> {
   const settings = readNativeSettings(await getNativeNotificationSettings());
@@ -22,8 +22,8 @@ async function loadNativeSettings(): Promise<NativeNotificationSettings> {
 
 // The desktop's own banners: the choice lives in the native preference file and the permission
 // with the system, so both are asked again whenever the window comes back into focus.
-export function MacNotificationsCard() {
-  const settings = useLoad('mac-notifications', loadNativeSettings, loadFailure);
+export function DesktopNotificationsCard() {
+  const settings = useLoad('desktop-notifications', loadNativeSettings, loadFailure);
   // A failed save stays in the status line until the window is focused again.
   const save = useAction(settings);
   const { retry } = settings;
@@ -61,7 +61,7 @@ export function MacNotificationsCard() {
       },
       () => {
         choose(shown);
-        return 'macOS notifications could not be saved.';
+        return 'Desktop notifications could not be saved.';
       },
     );
   }
@@ -71,15 +71,15 @@ export function MacNotificationsCard() {
   const line = shown?.permission === 'denied' ? deniedStatus : status;
   return (
     <section class="settings-panel panel notification-card">
-      <h2>macOS notifications</h2>
+      <h2>Desktop notifications</h2>
       <p>
         These are separate from email and browser notifications, and they stay off until you turn them on. Quorvane can
-        notify you about meaningful website changes and Intelligence findings for the organization this Mac is signed in
-        to. They are delivered only while Quorvane is running, including after you close the window. Quitting Quorvane
-        stops them.
+        notify you about meaningful website changes and Intelligence findings for the organization this computer is
+        signed in to. They are delivered only while Quorvane is running, including after you close the window. Quitting
+        Quorvane stops them.
       </p>
       <NotificationChoices
-        legend="macOS notifications"
+        legend="Desktop notifications"
         disabled={!ready || save.busy}
         choice={choice}
         onChange={change}
