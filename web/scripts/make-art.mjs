@@ -1,5 +1,7 @@
 // Draws the interface's three pictures as PNG files. Run by hand when the art changes:
 //   node scripts/make-art.mjs
+// The logo's name is set in DejaVu Sans Bold (fonts-dejavu-core) by ImageMagick's convert.
+import { execFileSync } from 'node:child_process';
 import { deflateSync } from 'node:zlib';
 import { writeFileSync } from 'node:fs';
 
@@ -69,16 +71,28 @@ function mark(x, y, cx, cy, r) {
   return [...colour, a];
 }
 
+// The name beside the mark, as 8-bit coverage of one row after another: its letters are 82 pixels
+// tall on a baseline at 252, so the name sits level with the ring and inside the header's crop.
+const nameLeft = 330;
+const nameWidth = 600;
+const logoHeight = 410;
+const nameCoverage = execFileSync(
+  'convert',
+  [
+    ...['-size', `${nameWidth}x${logoHeight}`, 'xc:black', '-fill', 'white'],
+    ...['-font', '/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf', '-pointsize', '112', '-kerning', '-2'],
+    ...['-annotate', '+0+252', 'Quorvane', '-depth', '8', 'gray:-'],
+  ],
+  { maxBuffer: nameWidth * logoHeight * 2 },
+);
+if (nameCoverage.length !== nameWidth * logoHeight) throw new Error('convert did not draw the name');
+
 writeFileSync(
   new URL('../src/assets/quorvane-logo-light.png', import.meta.url),
-  png(960, 410, (x, y) => {
+  png(960, logoHeight, (x, y) => {
     if (x < 330) return mark(x, y, 190, 205, 100);
-    // Word bars standing in for the name, in the light colour.
-    const letter = Math.floor((x - 350) / 66);
-    const inLetter = x >= 350 && letter < 8 && (x - 350) % 66 < 46;
-    const height = letter % 2 === 0 ? 110 : 84;
-    const inside = inLetter && y > 262 - height && y < 262;
-    return inside ? [...mist, 255] : [0, 0, 0, 0];
+    const inName = x >= nameLeft && x < nameLeft + nameWidth;
+    return [...mist, inName ? nameCoverage[y * nameWidth + x - nameLeft] : 0];
   }),
 );
 
