@@ -43,10 +43,10 @@ export async function installFakeBridge(page, service, options = {}) {
     opened: [],
     saved: [],
     calls: [],
-    // Service requests the page has made: {method, path}, in the order asked (a request's arrival at
-    // the service can come later, on a busy machine after the test's next step).
+    // Service requests the page has made: {method, path, query}, in the order asked (a request's
+    // arrival at the service can come later, on a busy machine after the test's next step).
     asked: [],
-    // Service requests the page has had its answer to: {method, path}, in the order answered.
+    // Service requests the page has had its answer to: {method, path, query}, in the order answered.
     answered: [],
     ...options.state,
   };
@@ -101,11 +101,12 @@ export async function installFakeBridge(page, service, options = {}) {
     },
     api_request: async ({ request }) => {
       if (!request.url.startsWith(service.address + '/')) throw 'The request address is outside the API.';
-      state.asked.push({ method: request.method, path: new URL(request.url).pathname });
+      const { pathname: path, search: query } = new URL(request.url);
+      state.asked.push({ method: request.method, path, query });
       const headers = Object.fromEntries(request.headers.filter(([name]) => forwardedHeaders.has(name)));
       const reply = await fetch(request.url, { method: request.method, headers, body: request.body ?? undefined, redirect: 'manual' });
       const bytes = Buffer.from(await reply.arrayBuffer());
-      state.answered.push({ method: request.method, path: new URL(request.url).pathname });
+      state.answered.push({ method: request.method, path, query });
       const workspace = reply.headers.get('x-quorvane-workspace');
       return {
         status: reply.status,

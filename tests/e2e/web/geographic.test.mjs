@@ -72,19 +72,27 @@ test('an action that ends after the panel closed starts no polling for it', asyn
   const first = catalog.pages[0];
   const { page, panel, fake } = await openPanel(first.url);
   await panel.getByText('Japan · Every 6 hours · Paused').waitFor();
-  await suite.service.control('fail', { method: 'POST', path: '/v1/geographic-captures', delayMs: 1500 });
+  // The capture request is in flight until the test lets it go, after the panel has closed.
+  await suite.service.control('fail', { method: 'POST', path: '/v1/geographic-captures', held: true });
   await panel.getByLabel('Capture from').selectOption('FR');
   await panel.getByRole('button', { name: 'Capture from selected country' }).click();
+  const captureAsked = (entries) =>
+    entries.some((entry) => entry.method === 'POST' && entry.path === '/v1/geographic-captures');
+  await eventually(async () => captureAsked(await suite.service.log()), 'the capture request to reach the service');
   await page.getByRole('button', { name: 'Close Geographic Capture' }).click();
   await panel.waitFor({ state: 'detached' });
-  const loadsWhenClosed = await panelLoads(first.monitorId);
-  await eventually(
-    () => fake.state.answered.some((entry) => entry.method === 'POST' && entry.path === '/v1/geographic-captures'),
-    'the capture request to be answered',
-  );
+  // Counted as the page asks: a load asked before closing may reach the service only later.
+  const askedLoads = () =>
+    fake.state.asked.filter(
+      (entry) =>
+        entry.method === 'GET' && entry.path === '/v1/geographic-captures' && entry.query === `?monitorId=${first.monitorId}`,
+    ).length;
+  const loadsWhenClosed = askedLoads();
+  await suite.service.control('release');
+  await eventually(() => captureAsked(fake.state.answered), 'the capture request to be answered');
   // Longer than one polling interval: a restarted poller would have loaded at once and again.
   await pause(6000);
-  assert.equal(await panelLoads(first.monitorId), loadsWhenClosed);
+  assert.equal(askedLoads(), loadsWhenClosed);
   await page.close();
 });
 

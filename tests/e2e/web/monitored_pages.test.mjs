@@ -87,18 +87,19 @@ test('"Check all now" queues every candidate and says how many', async () => {
 test('a check that ends after the user left "/pages" starts no polling for it', async () => {
   const { page, fake } = await openPages();
   await page.getByRole('button', { name: 'Check all now' }).waitFor();
-  await suite.service.control('fail', { method: 'POST', path: '/v1/monitoring/actions', delayMs: 1500 });
+  // The check is in flight until the test lets it go, after the user has left.
+  await suite.service.control('fail', { method: 'POST', path: '/v1/monitoring/actions', held: true });
   await page.getByRole('button', { name: 'Check all now' }).click();
+  const checkAsked = (entries) => entries.some((e) => e.method === 'POST' && e.path === '/v1/monitoring/actions');
+  await eventually(async () => checkAsked(await suite.service.log()), 'the check request to reach the service');
   await page.getByRole('navigation', { name: 'Primary' }).getByRole('button', { name: 'Reports' }).click();
   await page.getByRole('heading', { name: 'Reports', level: 1 }).waitFor();
   // Counted as the page asks: a load asked before leaving may reach the service only later.
   const snapshotLoads = () =>
     fake.state.asked.filter((e) => e.method === 'GET' && e.path === '/v1/monitoring/actions').length;
   const loadsWhenLeft = snapshotLoads();
-  await eventually(
-    () => fake.state.answered.some((e) => e.method === 'POST' && e.path === '/v1/monitoring/actions'),
-    'the check request to be answered',
-  );
+  await suite.service.control('release');
+  await eventually(() => checkAsked(fake.state.answered), 'the check request to be answered');
   // Longer than one polling interval: a restarted poller would have loaded at once and again.
   await pause(6000);
   assert.equal(snapshotLoads(), loadsWhenLeft);

@@ -1,6 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { companyCache, websitesCache } from '../api/caches';
+import { afterReplies } from '../test-support/after-replies';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { uuid } from '../test-support/uuid';
@@ -159,7 +160,7 @@ describe('CompanyScreen', () => {
         expect.arrayContaining([`/v1/companies/${uuid(1)}`, `/v1/companies/${uuid(1)}/domains`]),
       ),
     );
-    await new Promise((resolve) => setTimeout(resolve, 50));
+    await afterReplies();
     expect(screen.queryByRole('alert')).toBeNull();
     expect(screen.queryByText('Broken.')).toBeNull();
     expect(screen.queryByRole('button', { name: 'Archive Company' })).toBeNull();

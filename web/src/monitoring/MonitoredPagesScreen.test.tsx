@@ -1,5 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { afterReplies } from '../test-support/after-replies';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { uuid } from '../test-support/uuid';
@@ -65,10 +66,10 @@ const sent = (method: string, path: string) =>
   requests.filter((r) => r.method === method && new URL(r.url).pathname === path);
 const snapshotLoads = () => sent('GET', '/v1/monitoring/actions').length;
 const row = (title: RegExp | string) => screen.getByRole('button', { name: title }).closest('li') as HTMLElement;
-// One tick of the 5-second poll, then time for its reply to arrive and render.
+// One tick of the 5-second poll, and its reply on screen.
 const poll = async () => {
   await act(async () => void vi.advanceTimersByTime(5000));
-  await act(() => new Promise((resolve) => setTimeout(resolve, 30)));
+  await afterReplies();
 };
 
 function openScreen() {
@@ -122,7 +123,7 @@ describe('monitored pages', () => {
       });
     openScreen();
     await screen.findByRole('button', { name: /shop1/ });
-    await act(() => new Promise((resolve) => setTimeout(resolve, 60)));
+    await afterReplies();
     act(() => release());
     await screen.findByText('51 / 50 slots');
     expect(sent('GET', '/v1/usage')).toHaveLength(1);

@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testi
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { resetClientState } from '../api/client';
 import { OrganizationKeyContext } from '../loading/organization-key';
+import { afterReplies } from '../test-support/after-replies';
 import { reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { reportRecord, runRecord, scheduleRecord, uuid } from '../test-support/report-fixtures';
@@ -116,7 +117,7 @@ describe('the report', () => {
       expect(screen.getByRole('heading', { name: 'Monitoring report' })).toBeInTheDocument();
     }
     fireEvent.click(screen.getByRole('button', { name: 'Export CSV' }));
-    await new Promise((resolve) => setTimeout(resolve, 50));
+    await afterReplies();
     expect(reportRequests()).toHaveLength(sent);
     expect(saved).toEqual([]);
     expect(screen.getByRole('button', { name: 'Print' })).toBeEnabled();
@@ -255,11 +256,8 @@ describe('scheduled reports', () => {
     renderScreen(`?digest=unsubscribe&schedule=${uuid(7)}`);
     await screen.findByText('You will no longer receive this digest. Change notification emails are unchanged.');
     expect(screen.getByRole('button', { name: 'Resume my digest' })).toBeInTheDocument();
-    // Every promise of the first load settles before the timer's turn comes.
-    await act(async () => {
-      releaseFirst();
-      await new Promise((resolve) => setTimeout(resolve, 0));
-    });
+    releaseFirst();
+    await afterReplies();
     expect(screen.getByRole('button', { name: 'Resume my digest' })).toBeInTheDocument();
     expect(screen.queryByRole('button', { name: 'Stop emailing me' })).toBeNull();
   });
@@ -352,8 +350,8 @@ describe('scheduled reports', () => {
         : undefined;
     rerender('', 'org-2');
     await screen.findByText('An administrator can create and edit report schedules.');
-    await act(async () => pending());
-    await new Promise((resolve) => setTimeout(resolve, 50));
+    pending();
+    await afterReplies();
     expect(screen.queryByText('Org one schedule')).toBeNull();
     expect(screen.queryByText('Schedule paused.')).toBeNull();
   });
