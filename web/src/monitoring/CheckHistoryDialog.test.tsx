@@ -60,6 +60,17 @@ function openDialog(props: Partial<Parameters<typeof CheckHistoryDialog>[0]> = {
   return { onClose, ...view };
 }
 
+// The dialog given another monitored page, as a row of another page would show it.
+const openOther = (view: ReturnType<typeof openDialog>, other: string) =>
+  view.rerender(
+    <CheckHistoryDialog
+      subscriptionId={other}
+      url="https://northwind.example/"
+      onClose={() => undefined}
+      onOpenChange={() => undefined}
+    />,
+  );
+
 const tick = (ms = 5000) => act(async () => void vi.advanceTimersByTime(ms));
 const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 20)));
 
@@ -181,14 +192,7 @@ describe('CheckHistoryDialog filters and paging', () => {
     fireEvent.change(screen.getByLabelText('Show'), { target: { value: 'geographic' } });
     await screen.findByText('geographic/any from 0');
     const other = uuid(43);
-    view.rerender(
-      <CheckHistoryDialog
-        subscriptionId={other}
-        url="https://northwind.example/"
-        onClose={() => undefined}
-        onOpenChange={() => undefined}
-      />,
-    );
+    openOther(view, other);
     expect(screen.getByText('Loading capture history…')).toBeInTheDocument();
     expect(screen.getByLabelText('Show')).toHaveValue('');
     await waitFor(() =>
@@ -205,14 +209,7 @@ describe('CheckHistoryDialog of another page', () => {
     const view = openDialog();
     await screen.findByText('all/any from 0');
     const other = uuid(43);
-    view.rerender(
-      <CheckHistoryDialog
-        subscriptionId={other}
-        url="https://northwind.example/"
-        onClose={() => undefined}
-        onOpenChange={() => undefined}
-      />,
-    );
+    openOther(view, other);
     expect(screen.getByText('Loading capture history…')).toBeInTheDocument();
     await waitFor(() =>
       expect(service.paths()).toContain(`/v1/monitoring/captures?subscriptionId=${other}&limit=25&offset=0`),
