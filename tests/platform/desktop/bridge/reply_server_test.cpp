@@ -302,28 +302,45 @@ struct HalfArrived {
   }
 };
 
-// A page that goes away while its answer waits for bytes still to come: the server lets go of
-// the connection at once instead of watching its hang-up over and over until the rest arrives.
-TEST(ReplyServer, AWaitingAnswerIsClosedWhenThePageResetsIt) {
-  ReplyServerLimits limits;
-  limits.arrival_stall = 10min;  // only the hang-up can end it here
-  auto server = ReplyServer::start(kOrigin, limits);
-  ASSERT_TRUE(server.ok()) << server.error();
-  const std::size_t descriptors = open_descriptors();
-  HalfArrived answer(**server);
-  answer.page->reset();
-  EXPECT_TRUE(eventually([&] { return open_descriptors() == descriptors; }))
-      << open_descriptors() - descriptors;
+// While an answer waits for bytes still to come, other fetches are served. A page that goes away
+// meanwhile, reloaded (a reset) or its screen left (closed normally, having read all it was
+// sent), is let go of at once, instead of holding its connection and its place until the rest
+// arrives or the stall limit runs out.
+TEST(ReplyServer, AWaitingAnswerIsLetGoWhenThePageGoesAway) {
+  const struct {
+    const char* name;
+    void (*leave)(Client& page);
+  } cases[] = {
+      {"reset", [](Client& page) { page.reset(); }},
+      {"closed", [](Client& page) { page.close(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReplyServerLimits limits;
+    limits.arrival_stall = 10min;  // only the page going away can end it here
+    auto server = ReplyServer::start(kOrigin, limits);
+    ASSERT_TRUE(server.ok()) << server.error();
+    const std::size_t descriptors = open_descriptors();
+    HalfArrived answer(**server);
+    const Reply meanwhile =
+        fetch_once((*server)->port(), from_page(path_of((*server)->offer("meanwhile"))));
+    EXPECT_EQ(meanwhile.body, "meanwhile");
+    EXPECT_FALSE(answer.page->closed_by_now());
 
-  // The rest arriving later finds nobody to send it to, and the server goes on serving.
-  answer.bytes->append(std::string_view(answer.whole).substr(answer.half));
-  const Reply other = fetch_once((*server)->port(), from_page(path_of((*server)->offer("next"))));
-  EXPECT_EQ(other.body, "next");
+    c.leave(*answer.page);
+    EXPECT_TRUE(eventually([&] { return open_descriptors() == descriptors; }))
+        << open_descriptors() - descriptors;
+
+    // The rest arriving later finds nobody to send it to, and the server goes on serving.
+    answer.bytes->append(std::string_view(answer.whole).substr(answer.half));
+    const Reply other = fetch_once((*server)->port(), from_page(path_of((*server)->offer("next"))));
+    EXPECT_EQ(other.body, "next");
+  }
 }
 
 // The stall limit counts from the answer's own last bytes: connections that keep coming and
 // going beside it do not hold it open. (How many come before it fires depends on the machine's
-// speed, so it is only told.)
+// speed, so it is only told; that others are served during a wait is shown above.)
 TEST(ReplyServer, AnArrivalStallEndsTheAnswerWhileOtherConnectionsComeAndGo) {
   ReplyServerLimits limits;
   limits.arrival_stall = 1s;
