@@ -91,7 +91,7 @@ TEST_F(TokenGetterTest, InvalidGrantWhoseDeletionFailsKeepsEverything) {
   keychain->fail_delete = true;
   auto token = access_token(*state);
   ASSERT_FALSE(token.ok());
-  EXPECT_EQ(token.error(), "Quorvane could not access the saved sign-in on this Mac.");
+  EXPECT_EQ(token.error(), "Quorvane could not access the saved sign-in on this computer.");
   EXPECT_TRUE(saved());
   EXPECT_EQ(cached_access_token(*state->token_cache, now() - 100), "at-stale");
 }
@@ -156,14 +156,14 @@ TEST_F(TokenGetterTest, KeychainFaultsGiveTheKeychainSentence) {
   keychain->fail_find = true;
   auto unreadable = access_token(*state);
   ASSERT_FALSE(unreadable.ok());
-  EXPECT_EQ(unreadable.error(), "Quorvane could not access the saved sign-in on this Mac.");
+  EXPECT_EQ(unreadable.error(), "Quorvane could not access the saved sign-in on this computer.");
   EXPECT_EQ(refreshes(), 0);
 
   keychain->fail_find = false;
   keychain->fail_store = true;
   auto unsaved = access_token(*state);
   ASSERT_FALSE(unsaved.ok());
-  EXPECT_EQ(unsaved.error(), "Quorvane could not access the saved sign-in on this Mac.");
+  EXPECT_EQ(unsaved.error(), "Quorvane could not access the saved sign-in on this computer.");
   EXPECT_EQ(refreshes(), 1);
   EXPECT_EQ(saved()->access_token, "at-saved");
   EXPECT_FALSE(cached_access_token(*state->token_cache, 0));
@@ -174,7 +174,7 @@ TEST_F(TokenGetterTest, BrokenRefreshLockGivesTheKeychainSentence) {
   testing::break_by_unwinding([&] { return lock_token_refresh(*state->token_cache); });
   auto token = access_token(*state);
   ASSERT_FALSE(token.ok());
-  EXPECT_EQ(token.error(), "Quorvane could not access the saved sign-in on this Mac.");
+  EXPECT_EQ(token.error(), "Quorvane could not access the saved sign-in on this computer.");
 }
 
 TEST_F(TokenGetterTest, SignedOutAnswersOnlyFromTheCache) {
