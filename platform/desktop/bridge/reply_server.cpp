@@ -277,7 +277,7 @@ class ReplyConnection : public LoopbackConnection {
     body_.reset();
     ::shutdown(socket(), SHUT_WR);
     stage_ = Stage::closing;
-    expect(ConnectionWaits::to_read, server_.limits.head_time, now + server_.limits.head_time);
+    expect(ConnectionWaits::to_read, server_.limits.linger, now + server_.limits.linger);
     return true;
   }
 
