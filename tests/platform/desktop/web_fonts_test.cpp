@@ -13,6 +13,12 @@
 
 #include "tests/support/temporary_directory.h"
 
+// fontconfig has no frame pointers: without a full unwind, a block it allocates shows no caller,
+// and a suppression naming one of its functions (tests/sanitizer/lsan.supp) could not match.
+extern "C" const char* __asan_default_options() {
+  return "fast_unwind_on_malloc=0";
+}
+
 namespace quorvane::desktop {
 namespace {
 
