@@ -44,9 +44,11 @@ class CallbackConnection : public LoopbackConnection {
     expect(ConnectionWaits::to_read, kReadSilence, now + kHeadTime);
   }
 
-  // A head the peer ended early is judged on what came, like a complete one.
+  // A head the peer ended early is judged on what came, like a complete one; a peer that went
+  // without sending anything asked for nothing, and takes no place.
   Arrived take_arrived(LoopClock::time_point now) override {
-    return read_available(now) ? Arrived::whole : Arrived::partial;
+    if (!read_available(now)) return Arrived::partial;
+    return used_ == 0 ? Arrived::gone : Arrived::whole;
   }
   bool advance(LoopClock::time_point now) override;
 

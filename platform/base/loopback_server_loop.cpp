@@ -28,7 +28,10 @@ constexpr int kAcceptsPerTurn = 64;
 constexpr milliseconds kPauseAfterFailure{100};
 // The longest poll() wait when nothing is due: the loop never sleeps for ever on a clock.
 constexpr long long kLongestWaitMs = 60 * 60 * 1000;
-constexpr short kHungUp = POLLERR | POLLHUP | POLLNVAL;
+// A peer that closes normally raises POLLRDHUP (and POLLIN), not POLLHUP: without it a connection
+// that waits elsewhere or to write would not see its peer go until its own time ran out.
+constexpr short kHungUp = POLLERR | POLLHUP | POLLNVAL | POLLRDHUP;
+constexpr short kListenerFailed = POLLERR | POLLHUP | POLLNVAL;
 
 // Accept errors that belong to one dying connection, not to the listening socket; Linux reports
 // them from accept() and asks callers to try again.
@@ -49,10 +52,6 @@ bool is_connection_error(int error) {
   }
 }
 
-bool is_shortage(int error) {
-  return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
-}
-
 bool is_exactly_127_0_0_1(const sockaddr_storage& peer) {
   if (peer.ss_family != AF_INET) return false;
   return reinterpret_cast<const sockaddr_in&>(peer).sin_addr.s_addr == htonl(INADDR_LOOPBACK);
@@ -61,13 +60,13 @@ bool is_exactly_127_0_0_1(const sockaddr_storage& peer) {
 short poll_events(ConnectionWaits waits) {
   switch (waits) {
     case ConnectionWaits::to_read:
-      return POLLIN;
+      return POLLIN | POLLRDHUP;
     case ConnectionWaits::to_write:
-      return POLLOUT;
+      return POLLOUT | POLLRDHUP;
     case ConnectionWaits::elsewhere:
-      return 0;  // poll() still reports a hang-up or an error
+      return POLLRDHUP;
   }
-  return 0;
+  return POLLRDHUP;
 }
 
 void wake_through(const UniqueFd& wake) {
@@ -146,15 +145,16 @@ Status LoopbackServerLoop::turn(LoopbackProtocol& protocol) {
 
   watched.clear();
   watched.push_back({wake_->get(), POLLIN, 0});
+  // Left out while accepting rests: poll() reports a broken listening socket whatever is asked.
   const bool accepting = now >= accept_paused_until_;
-  watched.push_back({listener_.get(), static_cast<short>(accepting ? POLLIN : 0), 0});
+  watched.push_back({accepting ? listener_.get() : -1, POLLIN, 0});
   for (const auto& connection : connections_) {
     watched.push_back({connection->socket(), poll_events(connection->waits()), 0});
   }
   if (::poll(watched.data(), watched.size(), wait_ms(protocol, now)) < 0) {
-    return errno == EINTR ? Status{} : outlive(errno, "waiting");
+    return errno == EINTR ? Status{} : poll_failed(errno);
   }
-  failing_ = false;
+  poll_failing_ = false;
   if (watched[0].revents & POLLIN) {
     std::uint64_t count;
     (void)!::read(wake_->get(), &count, sizeof count);
@@ -174,7 +174,10 @@ Status LoopbackServerLoop::turn(LoopbackProtocol& protocol) {
     it = keep ? std::next(it) : connections_.erase(it);
     if (stopping_.load()) return {};
   }
-  if (watched[1].revents & POLLIN) return accept_new(protocol);
+  const short listening = watched[1].revents;
+  if (listening & (POLLIN | kListenerFailed)) {
+    return accept_new(protocol, (listening & kListenerFailed) != 0);
+  }
   return {};
 }
 
@@ -198,7 +201,7 @@ int LoopbackServerLoop::wait_ms(const LoopbackProtocol& protocol, LoopClock::tim
   return static_cast<int>(std::min<long long>(left, kLongestWaitMs));
 }
 
-Status LoopbackServerLoop::accept_new(LoopbackProtocol& protocol) {
+Status LoopbackServerLoop::accept_new(LoopbackProtocol& protocol, bool listener_hung_up) {
   for (int i = 0; i < kAcceptsPerTurn; ++i) {
     sockaddr_storage peer{};
     socklen_t peer_length = sizeof peer;
@@ -207,42 +210,54 @@ Status LoopbackServerLoop::accept_new(LoopbackProtocol& protocol) {
     if (!socket.valid()) {
       const int error = errno;
       if (error == EINTR || is_connection_error(error)) continue;
-      if (error == EAGAIN || error == EWOULDBLOCK) return {};
-      if (is_shortage(error) && !rules_.outlives_failures_as.empty()) {
-        accept_paused_until_ = LoopClock::now() + kPauseAfterFailure;
-        return {};
-      }
-      return outlive(error, "accepting");
+      if (error != EAGAIN && error != EWOULDBLOCK) return accept_failed(std::strerror(error));
+      // Nothing waiting, yet poll() said the listening socket failed: asking again would get
+      // the same answer at once, for ever.
+      if (listener_hung_up) return accept_failed("the listening socket hung up");
+      accept_failing_ = false;
+      return {};
     }
+    accept_failing_ = false;
     if (rules_.only_127_0_0_1) {
       if (peer.ss_family != AF_INET && peer.ss_family != AF_INET6) {
         return Failure{std::string("a peer of an unknown address family connected")};
       }
       if (!is_exactly_127_0_0_1(peer)) continue;  // closed without a word
     }
-
-    const LoopClock::time_point now = LoopClock::now();
-    std::unique_ptr<LoopbackConnection> newcomer = protocol.connection(std::move(socket), now);
-    // The real client sends its request as it connects: under a flood of connections it has
-    // arrived by the time its turn to be accepted comes, and it is read before anything can
-    // push it out.
-    const Arrived arrived = newcomer->take_arrived(now);
-    if (arrived == Arrived::gone) continue;
-    // Room is made before the request is acted on: a refused newcomer leaves nothing changed.
-    if (connections_.size() >= rules_.max_connections && !make_room(arrived == Arrived::whole)) {
-      continue;  // closed without an answer
-    }
-    const bool keep = arrived == Arrived::partial || newcomer->advance(now);
+    admit(protocol, std::move(socket), LoopClock::now());
     if (stopping_.load()) return {};
-    if (keep) connections_.push_back(std::move(newcomer));
   }
   return {};
+}
+
+void LoopbackServerLoop::admit(LoopbackProtocol& protocol, UniqueFd socket,
+                               LoopClock::time_point now) {
+  std::unique_ptr<LoopbackConnection> newcomer = protocol.connection(std::move(socket), now);
+  // The real client sends its request as it connects: under a flood of connections it has
+  // arrived by the time its turn to be accepted comes, and it is read before anything can push
+  // it out.
+  const Arrived arrived = newcomer->take_arrived(now);
+  if (arrived == Arrived::gone) return;
+  const bool whole = arrived == Arrived::whole;
+  // Chosen before the request is acted on, so that a refused newcomer leaves nothing changed.
+  auto making_way = connections_.end();
+  if (connections_.size() >= rules_.max_connections) {
+    making_way = one_to_make_way(whole);
+    if (making_way == connections_.end()) return;  // closed without an answer
+  }
+  // Closed only once the newcomer is to stay: one whose request is done with at once (answered,
+  // or nothing to answer) pushes nobody out.
+  if (whole && !newcomer->advance(now)) return;
+  if (stopping_.load()) return;
+  if (making_way != connections_.end()) connections_.erase(making_way);
+  connections_.push_back(std::move(newcomer));
 }
 
 // One accepted since the last poll may not have its request in yet: only a newcomer whose
 // request is whole pushes it out; a newcomer still sending is refused instead. Otherwise a local
 // process holding the cap's worth of silent connections would keep the real client out.
-bool LoopbackServerLoop::make_room(bool for_a_whole_request) {
+LoopbackServerLoop::Connections::iterator LoopbackServerLoop::one_to_make_way(
+    bool for_a_whole_request) {
   auto oldest = connections_.end();
   for (auto it = connections_.begin(); it != connections_.end(); ++it) {
     const LoopbackConnection& connection = **it;
@@ -251,25 +266,37 @@ bool LoopbackServerLoop::make_room(bool for_a_whole_request) {
     }
     if (oldest == connections_.end() || connection.opened() < (*oldest)->opened()) oldest = it;
   }
-  if (oldest == connections_.end()) return false;
-  connections_.erase(oldest);
-  return true;
+  return oldest;
 }
 
-// poll() fails only for want of memory or a wrong argument, accept() for want of descriptors or
-// a broken listening socket. A server that outlives them says so once per run of failures and
-// tries again after a pause, rather than leaving everything later unserved.
-Status LoopbackServerLoop::outlive(int error, const char* step) {
+// poll() fails only for want of memory or a wrong argument (more descriptors watched than the
+// process may open). A server that outlives it tries again after a pause, rather than leaving
+// everything later unserved.
+Status LoopbackServerLoop::poll_failed(int error) {
   if (rules_.outlives_failures_as.empty()) {
-    return Failure{std::string(step) + " failed: " + std::strerror(error)};
+    return Failure{std::string("waiting failed: ") + std::strerror(error)};
   }
-  if (!failing_) {
-    std::fprintf(stderr, "%s: %s failed: %s\n", rules_.outlives_failures_as.c_str(), step,
-                 std::strerror(error));
-    failing_ = true;
-  }
+  tell_once(poll_failing_, "waiting", std::strerror(error));
   std::this_thread::sleep_for(kPauseAfterFailure);
   return {};
+}
+
+// accept() fails for want of descriptors or memory, or with a broken listening socket. A server
+// that outlives it goes on serving the connections it has and tries accepting again after a
+// pause.
+Status LoopbackServerLoop::accept_failed(const std::string& why) {
+  if (rules_.outlives_failures_as.empty()) return Failure{"accepting failed: " + why};
+  tell_once(accept_failing_, "accepting", why);
+  accept_paused_until_ = LoopClock::now() + kPauseAfterFailure;
+  return {};
+}
+
+void LoopbackServerLoop::tell_once(bool& told, const char* step, const std::string& why) const {
+  if (!told) {
+    std::fprintf(stderr, "%s: %s failed: %s\n", rules_.outlives_failures_as.c_str(), step,
+                 why.c_str());
+  }
+  told = true;
 }
 
 }  // namespace quorvane

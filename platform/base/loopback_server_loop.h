@@ -93,14 +93,18 @@ class LoopbackProtocol {
 struct LoopbackServerRules {
   // Connections held at once. At the cap, a newcomer's place is made by closing the
   // longest-open connection that may make way and has had its turn to be read (or any that may
-  // make way, for a newcomer whose request is whole); without one the newcomer is closed.
+  // make way, for a newcomer whose request is whole); without one the newcomer is closed. A
+  // whole request is acted on before its place is taken: one done with at once (answered and
+  // closed, or nothing to answer) closes nobody.
   std::size_t max_connections = 16;
   // Only peers at exactly 127.0.0.1 are served; others are closed without a word, and a peer
   // of a family other than IPv4 or IPv6 is a failure.
   bool only_127_0_0_1 = false;
-  // A failure of poll() or accept() that is not one connection's ends run() with it, unless a
-  // name is given here: the loop then says so once on standard error with that name, waits a
-  // moment and goes on.
+  // A failure of poll() or accept() that is not one connection's (descriptors or memory run
+  // out, the listening socket breaks) ends run() with it, unless a name is given here: the loop
+  // then says so on standard error with that name, once for each run of failures of the step,
+  // and goes on: after a failed poll() it waits a moment; after a failed accept() the open
+  // connections are served meanwhile and accepting is tried again a moment later.
   std::string outlives_failures_as;
 };
 
@@ -108,7 +112,8 @@ struct LoopbackServerRules {
 // rules that keep a flood of local connections from crowding out the real client live here:
 // a bounded number of accepts per turn, each newcomer's request read as it is accepted, a cap
 // on open connections with room made by the rules above, and every connection's own deadline.
-// A connection that hangs up or fails gets a last turn to act on what it sent and is closed.
+// A connection whose peer hangs up (closes, resets, or shuts only its sending side) or whose
+// socket fails, whatever it waits for, gets a last turn to act on what it sent and is closed.
 class LoopbackServerLoop {
  public:
   // Takes the listening socket (nonblocking) and makes the loop's wake-up.
@@ -137,9 +142,12 @@ class LoopbackServerLoop {
   Status turn(LoopbackProtocol& protocol);
   void close_expired(LoopClock::time_point now);
   int wait_ms(const LoopbackProtocol& protocol, LoopClock::time_point now) const;
-  Status accept_new(LoopbackProtocol& protocol);
-  bool make_room(bool for_a_whole_request);
-  Status outlive(int error, const char* step);
+  Status accept_new(LoopbackProtocol& protocol, bool listener_hung_up);
+  void admit(LoopbackProtocol& protocol, UniqueFd socket, LoopClock::time_point now);
+  Connections::iterator one_to_make_way(bool for_a_whole_request);
+  Status poll_failed(int error);
+  Status accept_failed(const std::string& why);
+  void tell_once(bool& told, const char* step, const std::string& why) const;
 
   UniqueFd listener_;
   std::shared_ptr<UniqueFd> wake_;  // eventfd; shared with wakers that may outlive the loop
@@ -148,7 +156,9 @@ class LoopbackServerLoop {
   Connections connections_;
   std::vector<pollfd> watched_;  // kept from turn to turn: no allocation per turn
   LoopClock::time_point accept_paused_until_{};
-  bool failing_ = false;  // a failure was reported and none has succeeded since
+  // A failure of the step was told and the step has not succeeded since.
+  bool poll_failing_ = false;
+  bool accept_failing_ = false;
 };
 
 }  // namespace quorvane

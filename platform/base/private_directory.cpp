@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +36,33 @@ std::optional<std::string> not_private(int directory) {
   return std::nullopt;
 }
 
+// Why a directory on the way to a private one would let someone else change where the way leads
+// (rename or replace what it holds); none when it would not. Root's sticky directories (/tmp)
+// let each user change only their own entries.
+std::optional<std::string> not_trusted_on_the_way(int directory) {
+  struct stat info {};
+  if (::fstat(directory, &info) != 0) return std::string("cannot be looked at");
+  if (info.st_uid != ::geteuid() && info.st_uid != 0) return std::string("belongs to another user");
+  const bool others_write = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  if (others_write && !(info.st_uid == 0 && (info.st_mode & S_ISVTX))) {
+    return std::string("may be written by other users");
+  }
+  return std::nullopt;
+}
+
+// The directory `name` in the open directory `parent`, opened without following a link.
+Result<UniqueFd> open_step(int parent, const std::string& name, const std::string& shown,
+                           int flags) {
+  UniqueFd step(::openat(parent, name.c_str(), flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (step.valid()) return step;
+  const int error = errno;
+  struct stat info {};
+  if (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+    return Failure{shown + " is a symbolic link"};
+  }
+  return Failure{shown + " cannot be opened as a directory: " + std::strerror(error)};
+}
+
 std::string random_suffix() {
   std::uint64_t value = 0;
   if (::getrandom(&value, sizeof value, 0) != sizeof value) value = 0;
@@ -46,11 +74,34 @@ std::string random_suffix() {
 }  // namespace
 
 Result<UniqueFd> open_private_directory(const std::filesystem::path& path) {
-  // "dir/" would follow a link at "dir": the last step is looked at without its separators.
-  std::string text = path.native();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  UniqueFd directory(::open(text.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!directory.valid()) return failed(path.string() + " cannot be opened as a directory");
+  const std::string& text = path.native();
+  // A relative path means something else from every working directory.
+  if (text.empty() || text.front() != '/') {
+    return Failure{"\"" + text + "\" is not an absolute path"};
+  }
+  // Taken one name at a time from the root, each directory opened through the one checked before
+  // it and no link followed: what is checked is what is opened, and the path goes on naming it for
+  // as long as nobody else may change a directory on the way.
+  UniqueFd directory(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.valid()) return failed("/ cannot be opened");
+  std::string shown = "/";
+  std::size_t start = 0;
+  for (;;) {
+    while (start < text.size() && text[start] == '/') ++start;
+    if (start == text.size()) break;
+    const std::size_t end = std::min(text.find('/', start), text.size());
+    const std::string name = text.substr(start, end - start);
+    if (auto why = not_trusted_on_the_way(directory.get())) {
+      return Failure{path.string() + " is not private to this user: " + shown + " " + *why};
+    }
+    const bool last = text.find_first_not_of('/', end) == std::string::npos;
+    if (shown.back() != '/') shown += '/';
+    shown += name;
+    auto next = open_step(directory.get(), name, shown, last ? O_RDONLY : O_PATH);
+    if (!next) return Failure{path.string() + " is not private to this user: " + next.error()};
+    directory = std::move(*next);
+    start = end;
+  }
   if (auto why = not_private(directory.get())) {
     return Failure{path.string() + " is not private to this user: " + *why};
   }

@@ -10,8 +10,11 @@
 namespace quorvane {
 
 // A directory that this user alone may use, as the base-directory convention asks of the runtime
-// directory: owned by this process's user, mode exactly 0700, and not a symbolic link itself.
-// Opened, so that what is checked is what is used. The failure says why not.
+// directory: owned by this process's user, mode exactly 0700. The path is one that others cannot
+// turn elsewhere, for as long as it is used: absolute, with no symbolic link anywhere on it, and
+// every directory on the way owned by this user or root and writable by nobody else (save root's
+// sticky directories, such as /tmp). Opened, so that what is checked is what is used. The failure
+// says why not.
 Result<UniqueFd> open_private_directory(const std::filesystem::path& path);
 
 // The directory `name` inside the open directory `parent`, made with mode 0700 when missing. An

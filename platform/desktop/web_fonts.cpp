@@ -89,7 +89,12 @@ std::filesystem::path web_fonts_file(const std::filesystem::path& runtime_direct
 }
 
 Status prepare_web_fonts(const std::filesystem::path& runtime_directory) {
-  if (!runtime_directory.is_absolute()) return Failure{"the runtime directory is not set"};
+  if (runtime_directory.empty()) return Failure{"the runtime directory is not set"};
+  // Its meaning would change with the working directory of each process that reads the path.
+  if (!runtime_directory.is_absolute()) {
+    return Failure{"the runtime directory \"" + runtime_directory.string() +
+                   "\" is relative, and only an absolute one is used"};
+  }
   const std::filesystem::path path = web_fonts_file(runtime_directory);
   // The file fontconfig would load here: the user's FONTCONFIG_FILE or the system's.
   const std::unique_ptr<FcChar8, StringDeleter> base(FcConfigFilename(nullptr));

@@ -31,7 +31,8 @@ std::filesystem::path web_fonts_file(const std::filesystem::path& runtime_direct
 // Writes that configuration for fontconfig's choice of "system-ui" to web_fonts_file and points
 // FONTCONFIG_FILE at it for the helper processes started from now on; the configuration the
 // process would otherwise load is the one included. Whoever can write into the runtime directory
-// chooses the page's fonts, so it is used only when it is this user's alone (owned, mode 0700);
+// chooses the page's fonts, so it is used only when it is this user's alone (owned, mode 0700,
+// named by an absolute path that nobody else can turn elsewhere: see open_private_directory);
 // the program's folder and file are made there without following any link. Otherwise nothing is
 // written or set, and the failure says why. Call before any other thread exists.
 Status prepare_web_fonts(const std::filesystem::path& runtime_directory);

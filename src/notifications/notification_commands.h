@@ -27,7 +27,7 @@ NativeNotificationSettings native_notification_settings(AppState& state,
 
 // Saves the choices (keeping the delivered ids) whatever the permission, asking for the
 // permission first when it is undetermined and a kind is turned on; then wakes the poller.
-// Fails with "macOS notification preferences could not be saved." (the poller is not woken).
+// Fails with "Desktop notification preferences could not be saved." (the poller is not woken).
 Result<NativeNotificationSettings> set_native_notifications(AppState& state,
                                                             notify::NotificationService& service,
                                                             bool changes, bool intelligence);

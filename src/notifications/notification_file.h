@@ -32,7 +32,7 @@ struct NotificationPreferences {
 
 inline constexpr std::string_view kNotificationFileName = "native-notifications";
 inline constexpr std::string_view kNotificationPreferencesNotSaved =
-    "macOS notification preferences could not be saved.";
+    "Desktop notification preferences could not be saved.";
 // Per workspace, the newest ids kept as delivered.
 inline constexpr std::size_t kMaxDeliveredIds = 200;
 // Workspaces kept in the file after the poller saves.

@@ -18,7 +18,7 @@ std::string_view sign_in_error_message(SignInError kind) {
     case SignInError::revocation_failed:
       return "This computer is signed out. The sign-in grant could not be revoked.";
     case SignInError::keychain_unavailable:
-      return "Quorvane could not access the saved sign-in on this Mac.";
+      return "Quorvane could not access the saved sign-in on this computer.";
     case SignInError::browser_unavailable:
       return "The browser could not be opened.";
     case SignInError::state_mismatch:

@@ -256,6 +256,34 @@ TEST(CallbackListener, SlowConnectionsDoNotHoldUpTheCallback) {
   EXPECT_EQ(*result, "the-real-one");
 }
 
+// At the cap, connections done with as they are accepted (a connect-and-close, a request answered
+// at once) push nobody out: the browser's connection, accepted before its callback arrived, is
+// read behind a small local flood of silent connections.
+TEST(CallbackListener, ConnectionsDoneWithAtOncePushNobodyOut) {
+  auto listener = open_loopback_listener();
+  ASSERT_TRUE(listener.ok());
+  const std::uint16_t port = listener->port;
+  // In the listening socket's queue before the wait begins: accepted in one batch, the browser's
+  // first, before it has sent anything.
+  Client browser(port);
+  std::vector<std::unique_ptr<Client>> silent;
+  for (int i = 0; i < 31; ++i) silent.push_back(std::make_unique<Client>(port));
+  { Client connect_and_close(port); }
+  auto result = std::async(std::launch::async, [socket = std::move(listener->socket)]() mutable {
+    return wait_for_callback(std::move(socket), kState, 60s);
+  });
+  // Answered once those before it in the queue have been accepted.
+  Client at_once(port);
+  at_once.send("GET /favicon.ico HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(at_once.read_all(), callback_page());
+
+  browser.send(callback("code=from-the-browser&state=" + kState));
+  EXPECT_EQ(browser.read_all(), callback_page());
+  auto code = result.get();
+  ASSERT_TRUE(code.ok()) << static_cast<int>(code.error());
+  EXPECT_EQ(*code, "from-the-browser");
+}
+
 // Side by side, the first complete callback decides, as it did one at a time: a wrong state
 // ends the wait even while the right callback is still arriving.
 TEST(CallbackListener, TheFirstCompleteCallbackDecides) {

@@ -254,7 +254,8 @@ class ReplyConnection : public LoopbackConnection {
         }
       }
       if (count == 0) {
-        // Counted from the last bytes sent: other connections' traffic does not renew it.
+        // Counted from the last bytes sent: other connections' traffic does not renew it. A page
+        // that goes away meanwhile (reloaded, or its screen left) ends it at once.
         expect(ConnectionWaits::elsewhere, server_.limits.arrival_stall);
         return true;
       }
@@ -276,7 +277,7 @@ class ReplyConnection : public LoopbackConnection {
     body_.reset();
     ::shutdown(socket(), SHUT_WR);
     stage_ = Stage::closing;
-    expect(ConnectionWaits::to_read, server_.limits.head_time, now + server_.limits.head_time);
+    expect(ConnectionWaits::to_read, server_.limits.linger, now + server_.limits.linger);
     return true;
   }
 

@@ -18,9 +18,12 @@ struct ReplyServerLimits {
   std::size_t max_connections = 16;
   // A request is a GET line and a few headers; nothing longer is read.
   std::size_t max_head_bytes = 8 * 1024;
-  // From accepting a connection to its whole request head, and again from the end of its answer
-  // to its close: a silent or trickling client cannot hold a connection for longer.
+  // From accepting a connection to its whole request head: a silent or trickling client cannot
+  // hold a connection for longer.
   std::chrono::milliseconds head_time{5000};
+  // From the end of an answer to the close: a client that keeps its connection open once it has
+  // read the answer cannot hold it for longer.
+  std::chrono::milliseconds linger{5000};
   // Writing an answer with no progress: a client that stops reading is dropped.
   std::chrono::milliseconds write_stall{10000};
   // Waiting for the next of an answer's arriving bytes: a producer silent this long is given up.

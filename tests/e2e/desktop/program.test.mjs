@@ -183,17 +183,21 @@ test('commands reject with a bare string naming what was wrong', async () => {
 });
 
 test('listen hears a native emit until unlisten', async () => {
+  // A second listener that stays: once it has heard the second emit, so would the first have, had
+  // unlisten not taken it away (one emit reaches all its listeners at once).
   const result = await inPage(`
     const heard = [];
+    const stayed = [];
     const unlisten = await window.__QUORVANE__.listen('e2e-event', (e) => heard.push(e.payload));
+    await window.__QUORVANE__.listen('e2e-event', (e) => stayed.push(e.payload));
     await window.__QUORVANE__.invoke('automation|emit', { event: 'e2e-event', payload: { n: 1 } });
     for (let i = 0; i < 1000 && heard.length < 1; i++) await new Promise((r) => setTimeout(r, 20));
     await unlisten();
     await window.__QUORVANE__.invoke('automation|emit', { event: 'e2e-event', payload: { n: 2 } });
-    await new Promise((r) => setTimeout(r, 300));
-    return heard;
+    for (let i = 0; i < 1000 && stayed.length < 2; i++) await new Promise((r) => setTimeout(r, 20));
+    return { heard, stayed };
   `);
-  assert.deepEqual(result, [{ n: 1 }]);
+  assert.deepEqual(result, { heard: [{ n: 1 }], stayed: [{ n: 1 }, { n: 2 }] });
 });
 
 test('a large answer reaches the page as bytes through the bridge', async () => {

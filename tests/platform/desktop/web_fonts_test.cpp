@@ -13,6 +13,12 @@
 
 #include "tests/support/temporary_directory.h"
 
+// fontconfig has no frame pointers: without a full unwind, a block it allocates shows no caller,
+// and a suppression naming one of its functions (tests/sanitizer/lsan.supp) could not match.
+extern "C" const char* __asan_default_options() {
+  return "fast_unwind_on_malloc=0";
+}
+
 namespace quorvane::desktop {
 namespace {
 
@@ -161,15 +167,21 @@ TEST(WebFontConfiguration, PrepareWritesTheFileAndPointsFontconfigAtIt) {
   unsetenv("FONTCONFIG_FILE");
 }
 
-// Whoever may write into the runtime directory would choose the page's fonts: one that is not
-// this user's alone is not used, nothing is made or changed through it, and FONTCONFIG_FILE is
-// left as it was. Links planted there are never followed.
+// Whoever may write into the runtime directory, or change where its path leads, would choose the
+// page's fonts: helper processes resolve FONTCONFIG_FILE again later. A runtime directory that is
+// not this user's alone, or whose path others could turn elsewhere, is not used: nothing is made
+// or changed through it, and FONTCONFIG_FILE is left as it was. Links are never followed.
 TEST(WebFontConfiguration, AnUntrustedRuntimeDirectoryIsNotUsed) {
   constexpr uid_t kNobody = 65534;
   const bool can_give_away = ::geteuid() == 0;  // only root can make a directory someone else's
+  const auto private_directory = [](const fs::path& path) {
+    fs::create_directories(path);
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
+  };
   struct Case {
     const char* name;
     std::function<fs::path(const fs::path& scratch, const fs::path& victim)> arrange;
+    const char* why;  // in the failure
     bool needs_root = false;
     // The mode of someone else's directory that a planted link names: it must keep it.
     fs::perms victim_mode = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
@@ -179,36 +191,65 @@ TEST(WebFontConfiguration, AnUntrustedRuntimeDirectoryIsNotUsed) {
          fs::create_directory(scratch / "run");
          fs::permissions(scratch / "run", fs::perms::all);
          return scratch / "run";
-       }},
+       },
+       "its mode is 0777"},
       {"another user's",
-       [](const fs::path& scratch, const fs::path&) {
-         fs::create_directory(scratch / "run");
-         fs::permissions(scratch / "run", fs::perms::owner_all, fs::perm_options::replace);
+       [&](const fs::path& scratch, const fs::path&) {
+         private_directory(scratch / "run");
          EXPECT_EQ(::chown((scratch / "run").c_str(), kNobody, kNobody), 0);
          return scratch / "run";
        },
-       true},
+       "another user owns it", true},
+      {"private, in a directory others may write to",
+       [&](const fs::path& scratch, const fs::path&) {
+         private_directory(scratch / "shared" / "run");
+         fs::permissions(scratch / "shared", fs::perms::all, fs::perm_options::replace);
+         return scratch / "shared" / "run";
+       },
+       "shared may be written by other users"},
+      {"private, in another user's directory",
+       [&](const fs::path& scratch, const fs::path&) {
+         private_directory(scratch / "theirs" / "run");
+         EXPECT_EQ(::chown((scratch / "theirs").c_str(), kNobody, kNobody), 0);
+         return scratch / "theirs" / "run";
+       },
+       "theirs belongs to another user", true},
       {"a link to a private directory",
        [](const fs::path& scratch, const fs::path& victim) {
          fs::create_directory_symlink(victim, scratch / "run");
          return scratch / "run";
        },
-       false, fs::perms::owner_all},
-      {"the program's folder a link to another directory",
+       "run is a symbolic link", false, fs::perms::owner_all},
+      {"a link to a private directory, named with a trailing /.",
        [](const fs::path& scratch, const fs::path& victim) {
-         fs::create_directory(scratch / "run");
-         fs::permissions(scratch / "run", fs::perms::owner_all, fs::perm_options::replace);
+         fs::create_directory_symlink(victim, scratch / "run");
+         return scratch / "run" / ".";
+       },
+       "run is a symbolic link", false, fs::perms::owner_all},
+      {"private, reached through a link on the way",
+       [&](const fs::path& scratch, const fs::path&) {
+         private_directory(scratch / "real" / "run");
+         fs::create_directory_symlink(scratch / "real", scratch / "via");
+         return scratch / "via" / "run";
+       },
+       "via is a symbolic link"},
+      {"relative", [](const fs::path&, const fs::path&) { return fs::path("run"); },
+       "the runtime directory \"run\" is relative"},
+      {"the program's folder a link to another directory",
+       [&](const fs::path& scratch, const fs::path& victim) {
+         private_directory(scratch / "run");
          fs::create_directory_symlink(victim, scratch / "run" / "io.quorvane.app");
          return scratch / "run";
-       }},
+       },
+       "io.quorvane.app cannot be opened"},
       {"the program's folder another user's",
-       [](const fs::path& scratch, const fs::path&) {
-         fs::create_directories(scratch / "run" / "io.quorvane.app");
-         fs::permissions(scratch / "run", fs::perms::owner_all, fs::perm_options::replace);
+       [&](const fs::path& scratch, const fs::path&) {
+         private_directory(scratch / "run");
+         private_directory(scratch / "run" / "io.quorvane.app");
          EXPECT_EQ(::chown((scratch / "run" / "io.quorvane.app").c_str(), kNobody, kNobody), 0);
          return scratch / "run";
        },
-       true},
+       "io.quorvane.app belongs to another user", true},
   };
   for (const auto& c : cases) {
     if (c.needs_root && !can_give_away) continue;
@@ -221,7 +262,8 @@ TEST(WebFontConfiguration, AnUntrustedRuntimeDirectoryIsNotUsed) {
     unsetenv("FONTCONFIG_FILE");
 
     const Status prepared = prepare_web_fonts(runtime);
-    EXPECT_FALSE(prepared.ok());
+    ASSERT_FALSE(prepared.ok());
+    EXPECT_NE(prepared.error().find(c.why), std::string::npos) << prepared.error();
     EXPECT_EQ(getenv("FONTCONFIG_FILE"), nullptr);
     EXPECT_EQ(fs::status(victim).permissions(), c.victim_mode);
     EXPECT_TRUE(fs::is_empty(victim));

@@ -189,11 +189,12 @@ TEST(HttpClient, OtherContentCodingsPassThrough) {
   EXPECT_EQ(reply->body, "\x0b\x02\x80raw");
 }
 
+// Bodies that end before their announced end, or that cannot be decoded. Each ends by itself, so a
+// long time-out races none of them.
 TEST(HttpClient, BrokenBodies) {
   struct Case {
     const char* name;
     std::string raw;
-    bool close;  // close the connection, else stall until the client gives up
     HttpErrorKind kind;
   };
   const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n";
@@ -201,34 +202,51 @@ TEST(HttpClient, BrokenBodies) {
       "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nConnection: close\r\n\r\n";
   const std::string packed = testing::gzip(std::string(500, 'x'));
   const std::vector<Case> cases = {
-      {"closed before the announced length", head + "0123456789", true,
+      {"closed before the announced length", head + "0123456789", HttpErrorKind::body_interrupted},
+      {"truncated gzip", gzip_head + packed.substr(0, packed.size() / 2),
        HttpErrorKind::body_interrupted},
-      {"stalled in the middle", head + "0123456789", false, HttpErrorKind::timed_out},
-      {"truncated gzip", gzip_head + packed.substr(0, packed.size() / 2), true,
-       HttpErrorKind::body_interrupted},
-      {"corrupt gzip", gzip_head + "definitely not gzip", true, HttpErrorKind::bad_reply},
+      {"corrupt gzip", gzip_head + "definitely not gzip", HttpErrorKind::bad_reply},
   };
   for (const Case& c : cases) {
-    std::atomic<bool> release{false};
-    LoopbackHttpServer server([&](const ReceivedRequest&, ReplyWriter& out) {
-      out.write(c.raw);
-      while (!c.close && !release.load()) std::this_thread::sleep_for(10ms);
-    });
-    // Only the stalled reply is about the time-out: the others end by themselves, and a short
-    // time-out would race them on a busy machine.
-    const HttpClientOptions options =
-        c.close ? HttpClientOptions{30s, 30s, 1000} : HttpClientOptions{300ms, 2s, 1000};
-    const auto started = std::chrono::steady_clock::now();
-    auto reply = make_http_client(options)->send({"GET", server.base_url() + "/", {}, {}});
-    release.store(true);
+    LoopbackHttpServer server([&](const ReceivedRequest&, ReplyWriter& out) { out.write(c.raw); });
+    auto reply = make_http_client({30s, 30s, 1000})->send({"GET", server.base_url() + "/", {}, {}});
     ASSERT_FALSE(reply.ok()) << c.name;
     EXPECT_EQ(reply.error().kind, c.kind)
         << c.name << ": " << http_error_kind_name(reply.error().kind);
     EXPECT_TRUE(reply.error().reply_head_received) << c.name;
-    if (!c.close) {
-      EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << c.name;
-    }
   }
+}
+
+// A body that stops coming ends with the time-out, and the failure tells what had arrived. The
+// time-out also covers connecting and the reply head, which a busy machine may not have finished
+// by then: the head is not assumed to have come first, but must be told exactly when it came.
+TEST(HttpClient, AStalledBodyEndsWithTheTimeOut) {
+  struct Sink : HttpBodySink {
+    bool began = false;
+    std::string body;
+    bool begin(const HttpReply&) override {
+      began = true;
+      return true;
+    }
+    void take(std::string_view bytes) override { body.append(bytes); }
+  };
+  testing::Gate given_up;
+  LoopbackHttpServer server([&](const ReceivedRequest&, ReplyWriter& out) {
+    out.write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
+    // Held until the client has given up. A client that never does sees the connection end when
+    // the gate's bound runs out, and fails below with a body cut short.
+    given_up.wait();
+  });
+  Sink sink;
+  auto reply =
+      make_http_client({300ms, 2s, 1000})->send({"GET", server.base_url() + "/", {}, {}}, &sink);
+  given_up.open();
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error().kind, HttpErrorKind::timed_out)
+      << http_error_kind_name(reply.error().kind);
+  EXPECT_EQ(reply.error().reply_head_received, sink.began);
+  EXPECT_EQ(reply.error().status, sink.began ? 200 : 0);
+  EXPECT_EQ(std::string("0123456789").substr(0, sink.body.size()), sink.body);
 }
 
 TEST(HttpClient, RefusesBeforeConnecting) {

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/notify/notification_service.h"
+#include "tests/support/eventually.h"
 
 namespace quorvane::notify {
 namespace {
@@ -37,13 +37,10 @@ int displayed_count() {
   }
 }
 
-// Waits until dunst shows `count` banners (it draws them a moment after taking them).
+// Waits until dunst shows `count` banners (it draws them a moment after taking them). Bounded by
+// time, not by a number of looks: each look starts a process, which a busy machine can make slow.
 bool wait_displayed(int count) {
-  for (int i = 0; i < 100; ++i) {
-    if (displayed_count() == count) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return false;
+  return testing::eventually([&] { return displayed_count() == count; });
 }
 
 struct Clicks {

@@ -110,7 +110,7 @@ TEST_F(NotificationCommandsTest, FailedSaveAnswersTheSentenceAndDoesNotWake) {
   std::ofstream(dir_ / "data") << "a file where the directory should be";
   auto settings = set_native_notifications(*state_, service_, true, false);
   ASSERT_FALSE(settings.ok());
-  EXPECT_EQ(settings.error(), "macOS notification preferences could not be saved.");
+  EXPECT_EQ(settings.error(), "Desktop notification preferences could not be saved.");
   EXPECT_EQ(wakes(), 0u);
 }
 

@@ -141,9 +141,9 @@ TEST_F(NotificationFileTest, WriteFailureGivesTheSentenceAndKeepsTheOldFile) {
   const fs::path blocked = path_ / "native-notifications";  // its parent is a file
   auto written = write_notification_file(blocked, NativeFile{});
   ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.error(), "macOS notification preferences could not be saved.");
+  EXPECT_EQ(written.error(), "Desktop notification preferences could not be saved.");
   EXPECT_EQ(save_delivered(blocked, uuid(1), {uuid(2)}).error(),
-            "macOS notification preferences could not be saved.");
+            "Desktop notification preferences could not be saved.");
   EXPECT_EQ(contents(), R"({"changes":true})");
 }
 

@@ -173,7 +173,7 @@ TEST_F(BrowserSignInTest, FailuresLeaveTheEarlierSignInAlone) {
        },
        "Sign-in could not be completed."},
       {"keychain refuses the write", [](auto& t) { t.keychain->fail_store = true; },
-       "Quorvane could not access the saved sign-in on this Mac."},
+       "Quorvane could not access the saved sign-in on this computer."},
       {"broken credentials lock",
        [](auto& t) {
          testing::break_by_unwinding([&] { return t.state->credentials_lock.lock(); });

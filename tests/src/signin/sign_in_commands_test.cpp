@@ -88,7 +88,7 @@ TEST_F(SignInCommandsTest, KeychainRefusalIsAnsweredWithoutTheBrowser) {
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(
       write_sign_in_reply(*result),
-      R"({"outcome":"credential_access_denied","message":"Quorvane could not access the saved sign-in on this Mac."})");
+      R"({"outcome":"credential_access_denied","message":"Quorvane could not access the saved sign-in on this computer."})");
   EXPECT_FALSE(state->signed_in);
   EXPECT_TRUE(browser->opened().empty());
 
@@ -243,14 +243,14 @@ TEST_F(SignInCommandsTest, SignOutThatCannotReachTheKeychainClearsNothing) {
     int revocations;
   } cases[] = {
       {"unreadable", [](auto& t) { t.keychain->fail_find = true; },
-       "Quorvane could not access the saved sign-in on this Mac.", 0},
+       "Quorvane could not access the saved sign-in on this computer.", 0},
       {"deletion fails after the revocation", [](auto& t) { t.keychain->fail_delete = true; },
-       "Quorvane could not access the saved sign-in on this Mac.", 1},
+       "Quorvane could not access the saved sign-in on this computer.", 1},
       {"broken refresh lock",
        [](auto& t) {
          testing::break_by_unwinding([&] { return lock_token_refresh(*t.state->token_cache); });
        },
-       "Quorvane could not access the saved sign-in on this Mac.", 0},
+       "Quorvane could not access the saved sign-in on this computer.", 0},
       {"broken credentials lock",
        [](auto& t) {
          testing::break_by_unwinding([&] { return t.state->credentials_lock.lock(); });

@@ -1,5 +1,9 @@
 #include "src/signin/token_getter.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 #include <vector>
@@ -8,10 +12,12 @@
 #include "tests/support/break_lock.h"
 #include "tests/support/eventually.h"
 #include "tests/support/signin_fixture.h"
+#include "tests/support/thread_state.h"
 
 namespace quorvane {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::SignInFixture;
 
 class TokenGetterTest : public SignInFixture {
@@ -91,7 +97,7 @@ TEST_F(TokenGetterTest, InvalidGrantWhoseDeletionFailsKeepsEverything) {
   keychain->fail_delete = true;
   auto token = access_token(*state);
   ASSERT_FALSE(token.ok());
-  EXPECT_EQ(token.error(), "Quorvane could not access the saved sign-in on this Mac.");
+  EXPECT_EQ(token.error(), "Quorvane could not access the saved sign-in on this computer.");
   EXPECT_TRUE(saved());
   EXPECT_EQ(cached_access_token(*state->token_cache, now() - 100), "at-stale");
 }
@@ -156,14 +162,14 @@ TEST_F(TokenGetterTest, KeychainFaultsGiveTheKeychainSentence) {
   keychain->fail_find = true;
   auto unreadable = access_token(*state);
   ASSERT_FALSE(unreadable.ok());
-  EXPECT_EQ(unreadable.error(), "Quorvane could not access the saved sign-in on this Mac.");
+  EXPECT_EQ(unreadable.error(), "Quorvane could not access the saved sign-in on this computer.");
   EXPECT_EQ(refreshes(), 0);
 
   keychain->fail_find = false;
   keychain->fail_store = true;
   auto unsaved = access_token(*state);
   ASSERT_FALSE(unsaved.ok());
-  EXPECT_EQ(unsaved.error(), "Quorvane could not access the saved sign-in on this Mac.");
+  EXPECT_EQ(unsaved.error(), "Quorvane could not access the saved sign-in on this computer.");
   EXPECT_EQ(refreshes(), 1);
   EXPECT_EQ(saved()->access_token, "at-saved");
   EXPECT_FALSE(cached_access_token(*state->token_cache, 0));
@@ -174,7 +180,7 @@ TEST_F(TokenGetterTest, BrokenRefreshLockGivesTheKeychainSentence) {
   testing::break_by_unwinding([&] { return lock_token_refresh(*state->token_cache); });
   auto token = access_token(*state);
   ASSERT_FALSE(token.ok());
-  EXPECT_EQ(token.error(), "Quorvane could not access the saved sign-in on this Mac.");
+  EXPECT_EQ(token.error(), "Quorvane could not access the saved sign-in on this computer.");
 }
 
 TEST_F(TokenGetterTest, SignedOutAnswersOnlyFromTheCache) {
@@ -312,11 +318,22 @@ TEST_F(RestoreTest, AutomaticSignInOffMakesNoRestore) {
 // outcome, not the "not signed in" of a memo still being filled, and there is one restore.
 TEST_F(RestoreTest, ACallWhileTheRestoreRunsWaitsForItsOutcome) {
   save("at", "rt", -5);
-  issuer.script({{{"delayMs", 1000}}});
+  // The issuer holds the restore's refresh until the call below is waiting for its outcome.
+  issuer.script({{{"held", true}}});
   std::shared_ptr<AppState> shared = make_state(issuer.url());
   start_saved_sign_in_restore(shared);
   ASSERT_TRUE(testing::eventually([&] { return issuer.counters()["refresh"] != 0; }));
-  EXPECT_TRUE(restore_saved_sign_in(*shared));
+  std::atomic<pid_t> caller{0};
+  auto call = std::async(std::launch::async, [&] {
+    caller = ::gettid();
+    return restore_saved_sign_in(*shared);
+  });
+  ASSERT_TRUE(testing::eventually([&] {
+    return call.wait_for(0s) == std::future_status::ready ||
+           (caller != 0 && testing::thread_is_asleep(caller));
+  }));
+  issuer.release();
+  EXPECT_TRUE(call.get());
   EXPECT_TRUE(shared->signed_in);
   EXPECT_EQ(issuer.counters()["refresh"], 1);
   EXPECT_TRUE(cached_access_token(*shared->token_cache, now()).has_value());
@@ -350,14 +367,27 @@ using ConcurrentAccessTokenTest = testing::SignInFixture;
 TEST_F(ConcurrentAccessTokenTest, SimultaneousCallsCauseOneRefresh) {
   state->signed_in = true;
   save("at-expired", "rt-saved", -100);
-  // A slow reply keeps the first refresh running while the others arrive.
-  issuer.script({{{"delayMs", 300}}});
+  // The issuer holds the first refresh until every caller is waiting (for it, or for a reply of
+  // its own).
+  issuer.script({{{"held", true}}});
 
   constexpr int kCallers = 6;
   std::vector<std::future<Result<std::optional<std::string>, std::string>>> calls;
+  std::vector<std::atomic<pid_t>> callers(kCallers);
   for (int i = 0; i < kCallers; ++i) {
-    calls.push_back(std::async(std::launch::async, [&] { return access_token(*state); }));
+    calls.push_back(std::async(std::launch::async, [&, i] {
+      callers[i] = ::gettid();
+      return access_token(*state);
+    }));
   }
+  ASSERT_TRUE(testing::eventually([&] {
+    for (int i = 0; i < kCallers; ++i) {
+      const bool waiting = callers[i] != 0 && testing::thread_is_asleep(callers[i]);
+      if (!waiting && calls[i].wait_for(0s) != std::future_status::ready) return false;
+    }
+    return issuer.counters()["refresh"] != 0;
+  }));
+  issuer.release();
   std::vector<std::string> tokens;
   for (auto& call : calls) {
     auto token = call.get();

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/standard_error_capture.h"
+
 namespace quorvane::desktop {
 namespace {
 
@@ -302,28 +304,45 @@ struct HalfArrived {
   }
 };
 
-// A page that goes away while its answer waits for bytes still to come: the server lets go of
-// the connection at once instead of watching its hang-up over and over until the rest arrives.
-TEST(ReplyServer, AWaitingAnswerIsClosedWhenThePageResetsIt) {
-  ReplyServerLimits limits;
-  limits.arrival_stall = 10min;  // only the hang-up can end it here
-  auto server = ReplyServer::start(kOrigin, limits);
-  ASSERT_TRUE(server.ok()) << server.error();
-  const std::size_t descriptors = open_descriptors();
-  HalfArrived answer(**server);
-  answer.page->reset();
-  EXPECT_TRUE(eventually([&] { return open_descriptors() == descriptors; }))
-      << open_descriptors() - descriptors;
+// While an answer waits for bytes still to come, other fetches are served. A page that goes away
+// meanwhile, reloaded (a reset) or its screen left (closed normally, having read all it was
+// sent), is let go of at once, instead of holding its connection and its place until the rest
+// arrives or the stall limit runs out.
+TEST(ReplyServer, AWaitingAnswerIsLetGoWhenThePageGoesAway) {
+  const struct {
+    const char* name;
+    void (*leave)(Client& page);
+  } cases[] = {
+      {"reset", [](Client& page) { page.reset(); }},
+      {"closed", [](Client& page) { page.close(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReplyServerLimits limits;
+    limits.arrival_stall = 10min;  // only the page going away can end it here
+    auto server = ReplyServer::start(kOrigin, limits);
+    ASSERT_TRUE(server.ok()) << server.error();
+    const std::size_t descriptors = open_descriptors();
+    HalfArrived answer(**server);
+    const Reply meanwhile =
+        fetch_once((*server)->port(), from_page(path_of((*server)->offer("meanwhile"))));
+    EXPECT_EQ(meanwhile.body, "meanwhile");
+    EXPECT_FALSE(answer.page->closed_by_now());
 
-  // The rest arriving later finds nobody to send it to, and the server goes on serving.
-  answer.bytes->append(std::string_view(answer.whole).substr(answer.half));
-  const Reply other = fetch_once((*server)->port(), from_page(path_of((*server)->offer("next"))));
-  EXPECT_EQ(other.body, "next");
+    c.leave(*answer.page);
+    EXPECT_TRUE(eventually([&] { return open_descriptors() == descriptors; }))
+        << open_descriptors() - descriptors;
+
+    // The rest arriving later finds nobody to send it to, and the server goes on serving.
+    answer.bytes->append(std::string_view(answer.whole).substr(answer.half));
+    const Reply other = fetch_once((*server)->port(), from_page(path_of((*server)->offer("next"))));
+    EXPECT_EQ(other.body, "next");
+  }
 }
 
 // The stall limit counts from the answer's own last bytes: connections that keep coming and
 // going beside it do not hold it open. (How many come before it fires depends on the machine's
-// speed, so it is only told.)
+// speed, so it is only told; that others are served during a wait is shown above.)
 TEST(ReplyServer, AnArrivalStallEndsTheAnswerWhileOtherConnectionsComeAndGo) {
   ReplyServerLimits limits;
   limits.arrival_stall = 1s;
@@ -380,19 +399,17 @@ TEST(ReplyServer, ABodyIsNeverRead) {
   EXPECT_EQ((*server)->waiting(), 1u);
 }
 
-TEST(ReplyServer, ConnectionsAreClosedWhenTheirTimeIsUp) {
+// A silent client and one that trickles its head are closed without an answer once the head
+// time is up.
+TEST(ReplyServer, AHeadIsWaitedForOnlyUntilItsTimeIsUp) {
   ReplyServerLimits limits;
-  // Short enough that trickling could not fill the head in time, long enough that a busy
-  // machine sends the answered client's request before it is up.
-  limits.head_time = 2s;
+  limits.head_time = 2s;  // far too short for the trickle below to fill the head
   auto server = ReplyServer::start(kOrigin, limits);
   ASSERT_TRUE(server.ok()) << server.error();
   const int port = (*server)->port();
   const std::size_t descriptors = open_descriptors();
 
   Client silent(port);
-  Client answered_but_open(port);
-  ASSERT_TRUE(answered_but_open.send_text(get("/reply/none")));  // refused at once: no origin
   Client trickling(port);
   // A byte every 20 ms would take minutes to fill the head limit: only the time-out ends it.
   const std::string line = "GET /reply/" + std::string(limits.max_head_bytes, 'a');
@@ -403,12 +420,27 @@ TEST(ReplyServer, ConnectionsAreClosedWhenTheirTimeIsUp) {
   }
   EXPECT_LT(trickled, limits.max_head_bytes / 2) << "a trickling head kept its connection";
   EXPECT_TRUE(silent.closed_without_answer());
-  // Each server side is closed, that of the answered client too though it never closes.
-  EXPECT_TRUE(eventually([&] { return open_descriptors() == descriptors + 3; }))
+  EXPECT_TRUE(eventually([&] { return open_descriptors() == descriptors + 2; }))
       << open_descriptors() - descriptors;
+}
+
+// A client that keeps its connection open once it has its answer is let go of when the linger
+// time is up.
+TEST(ReplyServer, AnAnsweredConnectionIsClosedThoughTheClientKeepsItOpen) {
+  ReplyServerLimits limits;
+  limits.head_time = 10min;  // its request cannot come too late, however busy the machine
+  limits.linger = 1s;
+  auto server = ReplyServer::start(kOrigin, limits);
+  ASSERT_TRUE(server.ok()) << server.error();
+  const std::size_t descriptors = open_descriptors();
+
+  Client answered_but_open((*server)->port());
+  ASSERT_TRUE(answered_but_open.send_text(get("/reply/none")));  // refused at once: no origin
   std::string refusal;
   EXPECT_TRUE(answered_but_open.read_to_end(refusal));
   EXPECT_EQ(parse(refusal, true).status, 403);
+  EXPECT_TRUE(eventually([&] { return open_descriptors() == descriptors + 1; }))
+      << open_descriptors() - descriptors;
 }
 
 TEST(ReplyServer, BeyondTheCapTheOldestUnansweredConnectionMakesWay) {
@@ -525,19 +557,26 @@ TEST(ReplyServerDeathTest, APollFailureIsReportedAndOutlived) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        auto server = ReplyServer::start(kOrigin);
-        if (!server.ok()) std::_Exit(2);
-        rlimit original{};
-        ::getrlimit(RLIMIT_NOFILE, &original);
-        rlimit lowered = original;
-        lowered.rlim_cur = 1;
-        ::setrlimit(RLIMIT_NOFILE, &lowered);
-        // The offer wakes the loop, whose next poll() now fails.
-        const std::string path = path_of((*server)->offer("after the failure"));
-        std::this_thread::sleep_for(500ms);
-        ::setrlimit(RLIMIT_NOFILE, &original);
-        const Reply reply = fetch_once((*server)->port(), from_page(path));
-        std::_Exit(reply.status == 200 && reply.body == "after the failure" ? 0 : 1);
+        int outcome = 1;
+        {
+          testing::StandardErrorCapture captured;
+          auto server = ReplyServer::start(kOrigin);
+          if (!server.ok()) std::_Exit(2);
+          rlimit original{};
+          ::getrlimit(RLIMIT_NOFILE, &original);
+          rlimit lowered = original;
+          lowered.rlim_cur = 1;
+          ::setrlimit(RLIMIT_NOFILE, &lowered);
+          // The offer wakes the loop, whose next poll() now fails.
+          const std::string path = path_of((*server)->offer("after the failure"));
+          const bool told = eventually([&] {
+            return captured.text().find("reply server: waiting failed") != std::string::npos;
+          });
+          ::setrlimit(RLIMIT_NOFILE, &original);
+          const Reply reply = fetch_once((*server)->port(), from_page(path));
+          outcome = told && reply.status == 200 && reply.body == "after the failure" ? 0 : 1;
+        }
+        std::_Exit(outcome);
       },
       ::testing::ExitedWithCode(0), "Quorvane reply server: waiting failed");
 }
