@@ -19,7 +19,7 @@ cd "$here"
 . scripts/test-locale.sh
 # The web tools, the web tests and the native tests' fake service run on the Node deps chose.
 . scripts/node-env.sh
-node_choose || { echo "test: no Node.js $node_required: run make deps" >&2; exit 1; }
+node_choose || { echo "no Node.js $node_required here: run make deps" >&2; exit 1; }
 export node_bin
 export -f with_node
 jobs=$(nproc)

@@ -23,7 +23,7 @@ export default async function* unfinishedTests(source) {
       if (type === 'test:fail' && data.details?.error?.failureType === 'testTimeoutFailure') {
         const under = running.get(data.file) ?? [];
         const path = isFile(data) ? under : [...under.slice(0, data.nesting), data.name];
-        const where = path.length > 0 ? path.join(' > ') : 'no test had started';
+        const where = path.length > 0 ? path.join(' > ') : 'no test was running (a hook or the file itself was)';
         yield `timed out: ${data.file}: ${where}\n`;
       }
     }
