@@ -12,7 +12,6 @@ for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "deps: installing ${missing[*]}"
   as_root=()
   if [ "$(id -u)" -ne 0 ]; then
     # sudo without a password prompt: a run with no terminal (CI) must not wait for one.
@@ -24,6 +23,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     fi
     as_root=(sudo -n)
   fi
+  echo "deps: installing ${missing[*]}"
   # Another install in progress (a second worktree's make deps) is waited for, not failed on.
   apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -qq)
   "${as_root[@]}" "${apt[@]}" update
