@@ -7,9 +7,11 @@ JOBS := $(shell nproc)
 deps:
 	@scripts/deps.sh
 
+# The web build and the configure (which finds node for the tests) use the Node that deps chose.
 build: deps
-	@if [ -f web/package.json ]; then cd web && npm run --silent build; fi
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@if [ -f web/package.json ]; then cd web && ../scripts/with-node npm run --silent build; fi
+	scripts/with-node sh -c 'cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DNODE="$$(command -v node)" >/dev/null'
 	cmake --build build/release -j $(JOBS) --target quorvane
 
 run: build

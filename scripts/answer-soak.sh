@@ -5,6 +5,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
+# The fake service and the drivers' scripts run on the Node that make deps chose.
+. scripts/node-env.sh
+node_first_on_path
 cmake -S . -B build/release-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TEST_BUILD=ON >/dev/null
 cmake --build build/release-test -j "$(nproc)" --target quorvane
 QUORVANE_SESSION_NO_KEYRING=1 QUORVANE_PROGRAM="$here/build/release-test/src/quorvane" \

@@ -8,6 +8,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
+# The fake service and the drivers' scripts run on the Node that make deps chose.
+. scripts/node-env.sh
+node_first_on_path
 
 if [ -z "${DISPLAY:-}" ]; then
   # The tour drives the window through WebDriver, which only a test build allows.

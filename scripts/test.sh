@@ -10,9 +10,18 @@
 # tests, its real-program tests, and the three native runs one after another. Each group writes
 # its log under build/test-logs, shown when the group ends; at the end a table says where the time
 # went and what the machine was like meanwhile.
+#
+# Every test has a time limit, and so has every group (run-bounded): a hang fails its test, named,
+# and ends what the test started; no group can pass having run no test.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
+. scripts/test-locale.sh
+# The web tools, the web tests and the native tests' fake service run on the Node deps chose.
+. scripts/node-env.sh
+node_choose || { echo "no Node.js $node_required here: run make deps" >&2; exit 1; }
+export node_bin
+export -f with_node
 jobs=$(nproc)
 # About 0.6 GB for the largest instrumented compile: never more jobs than memory for them.
 available_gib=$(awk '/^MemAvailable:/ {print int($2 / 1048576)}' /proc/meminfo)
@@ -39,30 +48,39 @@ step() {
   record "$name" "$begun"
 }
 
-# A group of tests in the background, in a session of its own so that a failed run can stop it
-# whole; its output goes to its log.
+# A group of tests in the background, in a session of its own with a time limit (run-bounded),
+# so that a hang or a failed run stops it whole; its output goes to its log. Each group's own
+# tests have shorter limits of their own, which name the test that hung; the group's limit is
+# for what they do not cover, and leaves room for a busy two-core machine.
+group_limit=1800
 declare -A group_pid
 start_group() {
   local name=$1
   shift
   echo "== $name started ($(elapsed) s)"
-  setsid -w bash -c '
-    name=$1 log=$2 begun=$(elapsed)
-    shift 2
+  # A simple command (not a function), so that its pid is run-bounded's own, which stop_groups
+  # tells to stop.
+  PATH="${node_bin:+$node_bin:}$PATH" scripts/run-bounded "$group_limit" "the $name group" bash -c '
+    name=$1 begun=$(elapsed)
+    shift
     code=0
-    "$@" >"$log" 2>&1 </dev/null || code=$?
+    "$@" || code=$?
     record "$name" "$begun"
-    exit $code' _ "$name" "$logs/$name.log" "$@" &
+    exit $code' _ "$name" "$@" >"$logs/$name.log" 2>&1 </dev/null &
   group_pid[$name]=$!
 }
 
 # What the machine was like, every few seconds: memory available and load.
 watch_machine() {
+  local nap
+  trap 'kill "$nap" 2>/dev/null; exit 0' TERM
   while :; do
     printf '%s\t%s\t%s\n' "$(elapsed)" \
       "$(awk '/^MemAvailable:/ {print int($2 / 1048576)}' /proc/meminfo)" \
       "$(cut -d' ' -f1 /proc/loadavg)" >>"$logs/machine.tsv"
-    sleep 5
+    sleep 5 &
+    nap=$!
+    wait "$nap"
   done
 }
 watch_machine &
@@ -70,9 +88,8 @@ group_pid[machine]=$!
 
 stop_groups() {
   local pid
-  for pid in "${group_pid[@]}"; do
-    kill -TERM -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true
-  done
+  for pid in "${group_pid[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${group_pid[@]}"; do wait "$pid" 2>/dev/null || true; done
 }
 trap stop_groups EXIT
 trap 'exit 130' INT TERM
@@ -102,25 +119,28 @@ step "C++ formatting" check_format
 web=false
 [ -f web/package.json ] && web=true
 # The program embeds the web build: it comes before the native builds are configured.
-if $web; then step "web build" bash -c 'cd web && npm run --silent build'; fi
+if $web; then step "web build" with_node bash -c 'cd web && npm run --silent build'; fi
 
 configure() {
-  local pids=() pid
+  local pids=() pid node
+  # The native end-to-end tests run on the chosen Node, whatever an earlier configure found.
+  node=$(with_node bash -c 'command -v node')
   # Line tables are enough for a sanitizer's report and cost less to build than full debug data.
   cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DCMAKE_C_FLAGS_DEBUG=-g1 -DQUORVANE_SANITIZE=address,undefined -DQUORVANE_TEST_BUILD=ON \
-    >/dev/null &
+    -DNODE="$node" >/dev/null &
   pids+=($!)
   # The other two build in batches of files (one compile per batch parses the shared headers
   # once: about a third less time); the build above stays one compile per file, so a file that
   # misses an include of its own still fails there.
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-    -DCMAKE_C_FLAGS_DEBUG=-g1 -DQUORVANE_SANITIZE=thread -DCMAKE_UNITY_BUILD=ON >/dev/null &
+    -DCMAKE_C_FLAGS_DEBUG=-g1 -DQUORVANE_SANITIZE=thread -DCMAKE_UNITY_BUILD=ON -DNODE="$node" \
+    >/dev/null &
   pids+=($!)
   # The whole tree, benchmarks included, as a release builds it: what only the optimiser sees
   # (its warnings, its faults) shows here.
   cmake -S . -B build/release-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TEST_BUILD=ON \
-    -DQUORVANE_BENCH=ON -DCMAKE_UNITY_BUILD=ON >/dev/null &
+    -DQUORVANE_BENCH=ON -DCMAKE_UNITY_BUILD=ON -DNODE="$node" >/dev/null &
   pids+=($!)
   for pid in "${pids[@]}"; do wait "$pid"; done
 }
@@ -129,37 +149,42 @@ step "configure" configure
 step "build with AddressSanitizer + UndefinedBehaviorSanitizer" \
   cmake --build build/asan -j "$build_jobs"
 step "build the whole tree optimised" cmake --build build/release-test -j "$build_jobs"
-# Only the concurrency tests run under ThreadSanitizer: build just their executables.
+# Only the concurrency tests run under ThreadSanitizer: build just their executables. A label
+# that selects nothing is a broken run, not a pass.
 tsan_targets=$(cd build/tsan && ctest -N -L concurrency | sed -n 's/^ *Test *#[0-9]*: //p')
-if [ -n "$tsan_targets" ]; then
-  # shellcheck disable=SC2086 # one target per word
-  step "build the concurrency tests with ThreadSanitizer" \
-    cmake --build build/tsan -j "$build_jobs" --target $tsan_targets
+if [ -z "$tsan_targets" ]; then
+  echo "No test has the label concurrency: nothing would run under ThreadSanitizer" >&2
+  exit 1
 fi
+# shellcheck disable=SC2086 # one target per word
+step "build the concurrency tests with ThreadSanitizer" \
+  cmake --build build/tsan -j "$build_jobs" --target $tsan_targets
 
 # The native runs one after another, each with the cores to itself among the native tests; all
 # three run whatever one of them finds. The optimised run is the real program once more without
 # sanitizers: heap faults inside WebKit show only under WebKit's own allocator, which an
-# instrumented process does not use.
+# instrumented process does not use. A test with no limit of its own gets five minutes; a run
+# that selects no test fails.
 native_runs() {
   local code=0 begun
   for run in "native-asan build/asan" "native-optimised build/release-test" \
     "native-tsan build/tsan -L concurrency"; do
     set -- $run
-    [ "$1" != native-tsan ] || [ -n "$tsan_targets" ] || continue
     echo "== $1"
     begun=$(elapsed)
-    (cd "$2" && shift 2 && ctest --output-on-failure -j "$jobs" "$@") || code=1
+    (cd "$2" && shift 2 && ctest --output-on-failure --no-tests=error --timeout 300 -j "$jobs" "$@") ||
+      code=1
     record "  $1" "$begun"
   done
   return $code
 }
 export -f native_runs
-export jobs tsan_targets
+export jobs
 
 if $web; then
   # ESLint and Prettier check the interface as clang-format checks the C++ above.
-  start_group web bash -c 'cd web && npm run --silent lint && npx vitest run && npm run --silent test:e2e'
+  start_group web bash -c \
+    'cd web && npm run --silent lint && npm run --silent test:unit && npm run --silent test:e2e'
   start_group web-program bash -c 'cd web && npm run --silent test:program'
 fi
 start_group native native_runs
@@ -190,7 +215,7 @@ if [ ${#failed[@]} -gt 0 ]; then
   # Last, so that a shortened output still names what failed.
   for name in "${failed[@]}"; do
     echo "== what failed in $name"
-    grep -E '^[[:space:]]*[0-9]+ - .*\(|^ FAIL |^not ok|^\[  FAILED  \]|^ *[0-9]+:[0-9]+ +error|^\[warn\]' \
+    grep -E '^[[:space:]]*[0-9]+ - .*\(|^ FAIL |^not ok|^\[  FAILED  \]|^ *[0-9]+:[0-9]+ +error|^\[warn\]|^timed out: |^still running after |^no test ran|^No tests were found|^failed: |^real-program tests: ' \
       "$logs/$name.log" | head -n 30 || true
   done
   echo "Failed: ${failed[*]} (logs in $logs)" >&2

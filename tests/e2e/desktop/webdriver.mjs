@@ -15,13 +15,18 @@ export async function freePort() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// A request the driver never answers fails, named, instead of holding the test until its file's
+// limit. The longest an answer takes is a new session on a busy machine (the program starting
+// under a sanitizer): far below this. A script may take its own limit (setTimeouts) on top.
+const requestLimitMs = 120000;
+
 export async function startDriver() {
   const port = await freePort();
   const child = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'inherit', 'inherit'] });
   const base = `http://127.0.0.1:${port}`;
   for (let i = 0; i < 100; i++) {
     try {
-      const reply = await fetch(`${base}/status`);
+      const reply = await fetch(`${base}/status`, { signal: AbortSignal.timeout(5000) });
       if (reply.ok) return { base, child };
     } catch {
       // not listening yet
@@ -45,10 +50,11 @@ export class Session {
   constructor(base, id) {
     this.base = base;
     this.id = id;
+    this.scriptLimitMs = 30000; // WebDriver's default
   }
 
-  call(method, path, body) {
-    return request(this.base, method, `/session/${this.id}${path}`, body);
+  call(method, path, body, limitMs = requestLimitMs) {
+    return request(this.base, method, `/session/${this.id}${path}`, body, limitMs);
   }
 
   title() {
@@ -63,28 +69,37 @@ export class Session {
   windowHandles() {
     return this.call('GET', '/window/handles');
   }
-  setTimeouts(timeouts) {
-    return this.call('POST', '/timeouts', timeouts);
+  async setTimeouts(timeouts) {
+    await this.call('POST', '/timeouts', timeouts);
+    if (timeouts.script !== undefined) this.scriptLimitMs = timeouts.script;
   }
   execute(script, ...args) {
-    return this.call('POST', '/execute/sync', { script, args });
+    return this.call('POST', '/execute/sync', { script, args }, requestLimitMs + this.scriptLimitMs);
   }
   // The script's last argument is the callback that finishes it.
   executeAsync(script, ...args) {
-    return this.call('POST', '/execute/async', { script, args });
+    return this.call('POST', '/execute/async', { script, args }, requestLimitMs + this.scriptLimitMs);
   }
   close() {
     return this.call('DELETE', '');
   }
 }
 
-async function request(base, method, path, body) {
-  const reply = await fetch(base + path, {
-    method,
-    headers: body === undefined ? {} : { 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const data = await reply.json();
+async function request(base, method, path, body, limitMs = requestLimitMs) {
+  let data;
+  let reply;
+  try {
+    reply = await fetch(base + path, {
+      method,
+      headers: body === undefined ? {} : { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(limitMs),
+    });
+    data = await reply.json();
+  } catch (failure) {
+    if (failure.name !== 'TimeoutError') throw failure;
+    throw new Error(`${method} ${path}: WebKitWebDriver gave no answer in ${limitMs / 1000} s`, { cause: failure });
+  }
   if (!reply.ok) {
     const error = new Error(`${method} ${path}: ${data.value?.error}: ${data.value?.message}`);
     error.webdriver = data.value;
