@@ -19,9 +19,7 @@ cd "$here"
 . scripts/test-locale.sh
 # The web tools, the web tests and the native tests' fake service run on the Node deps chose.
 . scripts/node-env.sh
-node_choose || { echo "no Node.js $node_required here: run make deps" >&2; exit 1; }
-export node_bin
-export -f with_node
+node_first_on_path
 jobs=$(nproc)
 # About 0.6 GB for the largest instrumented compile: never more jobs than memory for them.
 available_gib=$(awk '/^MemAvailable:/ {print int($2 / 1048576)}' /proc/meminfo)
@@ -60,7 +58,7 @@ start_group() {
   echo "== $name started ($(elapsed) s)"
   # A simple command (not a function), so that its pid is run-bounded's own, which stop_groups
   # tells to stop.
-  PATH="${node_bin:+$node_bin:}$PATH" scripts/run-bounded "$group_limit" "the $name group" bash -c '
+  scripts/run-bounded "$group_limit" "the $name group" bash -c '
     name=$1 begun=$(elapsed)
     shift
     code=0
@@ -119,12 +117,12 @@ step "C++ formatting" check_format
 web=false
 [ -f web/package.json ] && web=true
 # The program embeds the web build: it comes before the native builds are configured.
-if $web; then step "web build" with_node bash -c 'cd web && npm run --silent build'; fi
+if $web; then step "web build" bash -c 'cd web && npm run --silent build'; fi
 
 configure() {
   local pids=() pid node
   # The native end-to-end tests run on the chosen Node, whatever an earlier configure found.
-  node=$(with_node bash -c 'command -v node')
+  node=$(command -v node)
   # Line tables are enough for a sanitizer's report and cost less to build than full debug data.
   cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DCMAKE_C_FLAGS_DEBUG=-g1 -DQUORVANE_SANITIZE=address,undefined -DQUORVANE_TEST_BUILD=ON \
