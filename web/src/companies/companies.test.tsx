@@ -299,6 +299,42 @@ describe('a change made while a load is out', () => {
     expect((companyCache.get(uuid(1)) as { name: string }).name).toBe('Renamed');
   });
 
+  test('a rename between two "Try again"s keeps the name on the company reply they share', async () => {
+    const companyReplies: ReturnType<typeof held>[] = [];
+    answers[`GET /v1/companies/${uuid(1)}`] = () => {
+      companyReplies.push(held());
+      return companyReplies.at(-1)!.answer();
+    };
+    const websiteReplies: ReturnType<typeof held>[] = [];
+    answers[`GET /v1/companies/${uuid(1)}/domains`] = () => {
+      websiteReplies.push(held());
+      return websiteReplies.at(-1)!.answer();
+    };
+    answers[`PATCH /v1/companies/${uuid(1)}`] = () => reply(200, { company: company(1, { name: 'Renamed' }) });
+    const down = () => reply(500, { error: 'down', message: 'Websites are down.' });
+    render(<CompanyScreen companyId={uuid(1)} {...props} />);
+    await waitFor(() => expect(companyReplies).toHaveLength(1));
+    companyReplies[0].release(reply(200, { company: company(1), canManage: true }));
+    await waitFor(() => expect(websiteReplies).toHaveLength(1));
+    websiteReplies[0].release(down());
+    fireEvent.click(await screen.findByRole('button', { name: 'Try again' }));
+    await waitFor(() => expect(websiteReplies).toHaveLength(2));
+
+    fireEvent.click(screen.getByRole('button', { name: 'Edit Company' }));
+    fireEvent.input(screen.getByRole('textbox', { name: 'Name' }), { target: { value: 'Renamed' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    await screen.findByRole('heading', { name: 'Renamed', level: 1 });
+    websiteReplies[1].release(down());
+    fireEvent.click(await screen.findByRole('button', { name: 'Try again' }));
+    await waitFor(() => expect(websiteReplies).toHaveLength(3));
+    // The second "Try again" joined the company request the first one sent, before the rename.
+    expect(companyReplies).toHaveLength(2);
+    companyReplies[1].release(reply(200, { company: company(1), canManage: true }));
+    await afterReplies();
+    expect(screen.getByRole('heading', { level: 1 })).toHaveTextContent('Renamed');
+    expect((companyCache.get(uuid(1)) as { name: string }).name).toBe('Renamed');
+  });
+
   test('a website added while the list refreshes heads the list the refresh brings', async () => {
     websitesCache.set(uuid(1), domains);
     answers[`GET /v1/companies/${uuid(1)}`] = () => reply(200, { company: company(1) });

@@ -280,6 +280,29 @@ describe('answers that no longer belong', () => {
     await screen.findByText('list b after the action');
   });
 
+  // "Try again" is not fresh: it may join the request of the load it replaces, sent before the
+  // change, so the change is made again on its answer; one that asks afresh brings it already.
+  test('a change is made again on a load that replaces the running one, unless that load is fresh', async () => {
+    const { load, calls } = controlled();
+    render(<Screen load={load} organizationKey="signed-in" />);
+    await waitFor(() => expect(calls).toHaveLength(1));
+    act(() => latest.setData((shown = 'nothing yet') => `${shown} + renamed`));
+    act(() => latest.retry());
+    await waitFor(() => expect(calls).toHaveLength(2));
+    act(() => latest.retry());
+    await waitFor(() => expect(calls).toHaveLength(3));
+    act(() => calls[2].resolve('list sent before the change'));
+    await screen.findByText('list sent before the change + renamed');
+
+    act(() => latest.retry());
+    await waitFor(() => expect(calls).toHaveLength(4));
+    act(() => latest.setData((shown) => `${shown} + archived`));
+    act(() => void latest.reload());
+    await waitFor(() => expect(calls).toHaveLength(5));
+    act(() => calls[4].resolve('list after the change'));
+    await screen.findByText('list after the change');
+  });
+
   test('a change whose load failed stays; a change made for a key since left is not made on the next key', async () => {
     const { load, calls } = controlled();
     const options = { scope: 'list' };

@@ -95,10 +95,12 @@ export function useLoad<T>(
     const { load, fallback, options, owner, fullKey, scope } = latestRef.current;
     if (fullKey === null || liveRef.current === null) return Promise.resolve(false);
     if (how === 'tick' && runningRef.current !== null) return Promise.resolve(false);
+    // A load that is not fresh may join the request of the load it replaces, sent before the
+    // changes made since: they are made again on its answer too.
+    const changes: LocalChange<T>[] = how === 'reload' ? [] : [...(runningRef.current?.changes ?? [])];
     runningRef.current?.controller.abort();
     const controller = new AbortController();
     const tick = how === 'tick';
-    const changes: LocalChange<T>[] = [];
     runningRef.current = { controller, tick, changes };
     if (!tick) {
       setPending(true);
