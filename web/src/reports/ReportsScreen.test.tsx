@@ -302,6 +302,19 @@ describe('scheduled reports', () => {
       expect(screen.queryByRole('alert')).toBeNull();
     });
 
+    test("a new address opens its run without the line the last address's link left", async () => {
+      const { rerender } = renderScreen(`?run=${uuid(6)}`);
+      expect(await screen.findByRole('alert')).toHaveTextContent('No such thing.');
+      const others = answer;
+      answer = (request, url) =>
+        url.pathname === `/v1/report-runs/${uuid(5)}`
+          ? reply(200, runRecord(5, { document: reportRecord({ periodLabel: 'Run five' }) }))
+          : others(request, url);
+      rerender(`?run=${uuid(5)}`, 'org-1');
+      await screen.findByText('Run five', { exact: false });
+      expect(screen.queryByRole('alert')).toBeNull();
+    });
+
     test("Edit clears the last action's status", async () => {
       renderScreen();
       fireEvent.click(await screen.findByRole('button', { name: 'Pause' }));

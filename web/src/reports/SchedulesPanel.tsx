@@ -1,5 +1,4 @@
 import { useEffect, useRef } from 'preact/hooks';
-import { errorText } from '../api/errors';
 import { useOrganizationKey } from '../loading/organization-key';
 import { useAction } from '../loading/use-action';
 import { useLoad } from '../loading/use-load';
@@ -105,13 +104,20 @@ export function SchedulesPanel({
   // A load clears the error line first; the reload after an action asks anew and replaces the
   // load that was running, so an answer from before the action never comes back over it.
   const loaded = useLoad('schedules', fetchPanel, loadFallback);
-  const action = useAction<Running>(loaded);
-  // The links of the address belong to it: another query or organization ignores what they bring.
-  // Their failure goes to the panel's one error line, which the next action clears.
+  // The links of the address belong to it: another query or organization ignores what they bring,
+  // and their failure, shown in the panel's one error line, goes with the address. The next action
+  // clears it too.
   const link = useAction({ ...loaded, key: `${loaded.key}\n${search}` });
+  const action = useAction<Running>({
+    ...loaded,
+    clearFailure: () => {
+      loaded.clearFailure();
+      link.fail(null);
+    },
+  });
   const current = loaded.state.status === 'ready' ? loaded.state.data : null;
   const loadError = loaded.state.status === 'error' ? loaded.state.message : loaded.failure;
-  const error = action.error ?? loadError;
+  const error = action.error ?? link.error ?? loadError;
   const saving = action.running === 'save';
 
   // An action, then its status, then a fresh load, whose failure shows beside the status.
@@ -133,10 +139,7 @@ export function SchedulesPanel({
       void link.run(
         true,
         async ({ step }) => setOpenRun(await step(getReportRun(runId))),
-        (failure) => {
-          action.fail(errorText(failure, 'This report is no longer available.'));
-          return null;
-        },
+        'This report is no longer available.',
       );
     const scheduleId = params.get('schedule');
     if (params.get('digest') === 'unsubscribe' && scheduleId !== null) {
