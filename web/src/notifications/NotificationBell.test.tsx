@@ -132,7 +132,7 @@ describe('panel', () => {
     expect(bellButton()).toHaveAccessibleName('Notifications, 3 unread');
   });
 
-  test('read-all: a 500 shows the failure, a 2xx marks everything read', async () => {
+  test('read-all: a 500 shows the failure, a 2xx marks everything read and ends it', async () => {
     render(<NotificationBell onOpen={() => undefined} />);
     fireEvent.click(await screen.findByRole('button', { name: 'Notifications, 3 unread' }));
     const panel = await screen.findByRole('region', { name: 'Notifications' });
@@ -141,11 +141,13 @@ describe('panel', () => {
     fireEvent.click(within(panel).getByRole('button', { name: 'Mark all read' }));
     expect(await within(panel).findByText('Notifications could not be loaded.')).toBeInTheDocument();
     expect(bellButton()).toHaveAccessibleName('Notifications, 3 unread');
-    answer = (request) => (request.method === 'POST' ? reply(204) : reply(200, page(0)));
+    // No list load lands meanwhile: the success itself ends the refusal.
+    answer = (request) => (request.method === 'POST' ? reply(204) : new Promise(() => undefined));
     fireEvent.click(within(panel).getByRole('button', { name: 'Mark all read' }));
     await waitFor(() => expect(bellButton()).toHaveAccessibleName('Notifications'));
     expect(panel.querySelector('.bell-item.unread')).toBeNull();
     expect(within(panel).queryByRole('button', { name: 'Mark all read' })).toBeNull();
+    expect(within(panel).queryByText('Notifications could not be loaded.')).toBeNull();
   });
 
   test('read-all that fails without a reply changes nothing: the failure line stays until a good load', async () => {

@@ -35,7 +35,8 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
     { scope: 'bell', errorStays: 'always', poll: { every: refreshMs }, anyOrganization: true },
   );
   // Only a refusal of "Mark all read" is shown; without a reply nothing is known to have changed,
-  // so the failure line shown stays. Either line goes with the next good load.
+  // so the failure line shown stays. Either line goes with the next good load, and the refusal
+  // with a mark-all that succeeds.
   const markAll = useAction(list, { keepsError: true });
   const loaded = list.state.status === 'ready' ? list.state.data : null;
   const page = loaded?.page ?? null;
@@ -110,6 +111,7 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
       true,
       async ({ step }) => {
         await step(markAllNotificationsRead());
+        markAll.fail(null);
         markRead(
           () => true,
           () => 0,
