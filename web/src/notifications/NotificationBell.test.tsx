@@ -211,6 +211,38 @@ describe('refresh', () => {
     });
     await waitFor(() => expect(listRequests()).toHaveLength(3));
   });
+
+  // The service's count can be newer than the mark: a tick sent before it and answered after it
+  // may bring a notification that came meanwhile.
+  test('read-all while a tick is out shows what the service holds after it, not the mark over it', async () => {
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    render(<NotificationBell onOpen={() => undefined} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Notifications, 3 unread' }));
+    const panel = await screen.findByRole('region', { name: 'Notifications' });
+    // A tick is skipped while a load runs: let the opening's load land first.
+    await waitFor(() => expect(listRequests()).toHaveLength(2));
+    await afterReplies();
+    let answerTick: (answer: NativeApiResponse) => void = () => undefined;
+    answer = () => new Promise((resolve) => (answerTick = resolve));
+    await act(async () => {
+      vi.advanceTimersByTime(15_000);
+    });
+    await waitFor(() => expect(listRequests()).toHaveLength(3));
+    const arrived = page(0, {
+      notifications: [item(99), item(1, { unread: false }), item(2, { unread: false })],
+      unreadCount: 1,
+    });
+    let answerLater: (answer: NativeApiResponse) => void = () => undefined;
+    answer = (request) => (request.method === 'POST' ? reply(204) : new Promise((resolve) => (answerLater = resolve)));
+    fireEvent.click(within(panel).getByRole('button', { name: 'Mark all read' }));
+    await waitFor(() => expect(bellButton()).toHaveAccessibleName('Notifications'));
+    answerTick(reply(200, arrived));
+    await afterReplies();
+    answerLater(reply(200, arrived));
+    await waitFor(() => expect(bellButton()).toHaveAccessibleName('Notifications, 1 unread'));
+    expect(within(panel).getByRole('button', { name: /Title 99/ })).toHaveClass('unread');
+    expect(within(panel).getByRole('button', { name: /Title 1/ })).not.toHaveClass('unread');
+  });
 });
 
 describe('a reply that moves the offset', () => {

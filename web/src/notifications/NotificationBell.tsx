@@ -116,6 +116,9 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
           () => true,
           () => 0,
         );
+        // A notification may have come meanwhile: the list is asked for again rather than the mark
+        // made over a load that is out, whose answer may hold it.
+        void list.reload();
       },
       (failure) => (failure instanceof ApiError ? failedText : null),
     );
