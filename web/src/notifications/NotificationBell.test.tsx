@@ -150,6 +150,27 @@ describe('panel', () => {
     expect(within(panel).queryByText('Notifications could not be loaded.')).toBeNull();
   });
 
+  test('read-all under a page that failed marks what shows read and keeps the failure until that page loads', async () => {
+    render(<NotificationBell onOpen={() => undefined} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Notifications, 3 unread' }));
+    const panel = await screen.findByRole('region', { name: 'Notifications' });
+    await within(panel).findByText('Title 1');
+    answer = () => reply(503, { error: 'down', message: 'Resting.' });
+    fireEvent.click(within(panel).getByRole('button', { name: 'Earlier' }));
+    await within(panel).findByText('Notifications could not be loaded.');
+    let release: (answer: NativeApiResponse) => void = () => undefined;
+    answer = (request) =>
+      request.method === 'POST' ? reply(204) : new Promise<NativeApiResponse>((resolve) => (release = resolve));
+    fireEvent.click(within(panel).getByRole('button', { name: 'Mark all read' }));
+    await waitFor(() => expect(bellButton()).toHaveAccessibleName('Notifications'));
+    expect(panel.querySelector('.bell-item.unread')).toBeNull();
+    expect(within(panel).getByText('Notifications could not be loaded.')).toBeInTheDocument();
+    await waitFor(() => expect(listRequests().at(-1)).toBe('?limit=20&offset=20'));
+    release(reply(200, page(20, { unreadCount: 0 })));
+    await within(panel).findByText('Title 21');
+    expect(within(panel).queryByText('Notifications could not be loaded.')).toBeNull();
+  });
+
   test('read-all that fails without a reply changes nothing: the failure line stays until a good load', async () => {
     render(<NotificationBell onOpen={() => undefined} />);
     fireEvent.click(await screen.findByRole('button', { name: 'Notifications, 3 unread' }));

@@ -38,12 +38,19 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
   // so the failure line shown stays. Either line goes with the next good load, and the refusal
   // with a mark-all that succeeds.
   const markAll = useAction(list, { keepsError: true });
+  // A load's failure stays until a load succeeds, which starts a new round: items marked read on
+  // screen are a local change, no load of the page asked for.
+  const loadFailed = list.state.status === 'error' || list.failure !== null;
+  const [failedRound, setFailedRound] = useState<number | null>(null);
+  useEffect(() => {
+    if (loadFailed) setFailedRound(list.round);
+  }, [loadFailed, list.round]);
   const loaded = list.state.status === 'ready' ? list.state.data : null;
   const page = loaded?.page ?? null;
   const items = page?.notifications ?? [];
   const unreadCount = page?.unreadCount ?? 0;
   const hasMore = page?.hasMore ?? false;
-  const failed = list.state.status === 'error' || list.failure !== null || markAll.error !== null;
+  const failed = loadFailed || failedRound === list.round || markAll.error !== null;
   const loading = list.pending;
 
   // A reply sets the offset. When the service moved the one the open panel asked for, that page is
