@@ -58,7 +58,10 @@ export function WatchlistMembers({
       async ({ step }) => {
         const member = await step(addWatchlistMember(watchlistId, choice));
         onMembers((shown) => withMember(shown, member));
-        closeForm();
+        // The form closes; its own line went as the add started, and a removal's failure shown
+        // since stays.
+        setAdding(false);
+        setChoice('');
       },
       'The company could not be added.',
     );

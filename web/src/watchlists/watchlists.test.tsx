@@ -245,6 +245,27 @@ describe('WatchlistScreen', () => {
     expect(sent('POST')).toHaveLength(1);
   });
 
+  test('an add that succeeds closes its form and leaves the failure of a removal made meanwhile', async () => {
+    serve(1, [member('beta', id('b', 1))], [company('beta', id('b', 1)), company('Alpha', id('a', 1))]);
+    render(<WatchlistScreen watchlistId={id('e', 1)} {...props()} />);
+    const section = await screen.findByRole('region', { name: 'Companies' });
+    fireEvent.click(await within(section).findByRole('button', { name: 'Add Company' }));
+    fireEvent.change(within(section).getByLabelText('Company'), { target: { value: id('a', 1) } });
+    let added: (answer: NativeApiResponse) => void = () => undefined;
+    routes[`POST /v1/watchlists/${id('e', 1)}/members`] = () => new Promise((resolve) => (added = resolve));
+    routes[`DELETE /v1/watchlists/${id('e', 1)}/members/${id('b', 1)}`] = () =>
+      reply(500, { error: 'x', message: 'Try later.' });
+    fireEvent.click(within(section).getByRole('button', { name: 'Add' }));
+    await waitFor(() => expect(requests.filter((r) => r.method === 'POST')).toHaveLength(1));
+    fireEvent.click(within(section).getByRole('button', { name: 'Remove beta' }));
+    expect(await within(section).findByRole('alert')).toHaveTextContent('Try later.');
+    added(reply(201, { member: member('Alpha', id('a', 1)) }));
+    await within(section).findByRole('link', { name: 'Alpha' });
+    expect(within(section).queryByLabelText('Company')).toBeNull();
+    expect(within(section).getByRole('link', { name: 'beta' })).toBeInTheDocument();
+    expect(within(section).getByRole('alert')).toHaveTextContent('Try later.');
+  });
+
   test('an empty workspace points to the companies; an empty watchlist says so', async () => {
     serve(1, [], []);
     const handlers = props();
