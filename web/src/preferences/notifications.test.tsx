@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
-import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+import { afterEach, beforeEach, describe, expect, onTestFinished, test, vi } from 'vitest';
 import { installFakeBridge, reply } from '../test-support/fake-native';
 import { installService } from '../test-support/fake-service';
 import { EmailNotificationsCard } from './EmailNotificationsCard';
@@ -117,9 +117,15 @@ describe('desktop card', () => {
     expect(desktopStatus(permission, choice)).toBe(expected);
   });
 
-  test('follows the permission, and a focus of the window asks again', async () => {
+  test('follows the permission, and a focus of the window asks again until the card goes', async () => {
     let native = { changes: true, intelligence: false, permission: 'denied' };
     const bridge = installFakeBridge({ native_notification_settings: () => native });
+    const added = vi.spyOn(window, 'addEventListener');
+    const removed = vi.spyOn(window, 'removeEventListener');
+    onTestFinished(() => {
+      added.mockRestore();
+      removed.mockRestore();
+    });
     render(<DesktopNotificationsCard />);
     const section = card('Desktop notifications');
     await waitFor(() => expect(within(section).getByRole('status')).toHaveTextContent(blockedText));
@@ -132,9 +138,11 @@ describe('desktop card', () => {
     await waitFor(() => expect(within(section).getByRole('status')).toHaveTextContent(onText));
     expect(bridge.invoke).toHaveBeenCalledTimes(2);
 
+    // Once the card has gone, no listener of it is left on the window.
+    const listeners = added.mock.calls.filter(([type]) => type === 'focus').map(([, listener]) => listener);
+    expect(listeners).toHaveLength(1);
     cleanup();
-    window.dispatchEvent(new FocusEvent('focus'));
-    expect(bridge.invoke).toHaveBeenCalledTimes(2);
+    expect(removed).toHaveBeenCalledWith('focus', listeners[0]);
   });
 
   test('a change saves through the native side; a failure puts the old choice back', async () => {
