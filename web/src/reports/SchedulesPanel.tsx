@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'preact/hooks';
+import { errorText } from '../api/errors';
 import { useOrganizationKey } from '../loading/organization-key';
 import { useAction } from '../loading/use-action';
 import { useLoad } from '../loading/use-load';
@@ -105,8 +106,8 @@ export function SchedulesPanel({
   // load that was running, so an answer from before the action never comes back over it.
   const loaded = useLoad('schedules', fetchPanel, loadFallback);
   // The links of the address belong to it: another query or organization ignores what they bring,
-  // and their failure, shown in the panel's one error line, goes with the address. The next action
-  // clears it too.
+  // and their failure, which takes the panel's one error line, goes with the address. The next
+  // action clears it too.
   const link = useAction({ ...loaded, key: `${loaded.key}\n${search}` });
   const action = useAction<Running>({
     ...loaded,
@@ -139,7 +140,10 @@ export function SchedulesPanel({
       void link.run(
         true,
         async ({ step }) => setOpenRun(await step(getReportRun(runId))),
-        'This report is no longer available.',
+        (failure) => {
+          action.fail(null);
+          return errorText(failure, 'This report is no longer available.');
+        },
       );
     const scheduleId = params.get('schedule');
     if (params.get('digest') === 'unsubscribe' && scheduleId !== null) {
