@@ -1,8 +1,11 @@
 // What a failed real-program test prints beside its own error, so that a failure seen once still
-// has something to go on: the last lines the program and its driver printed, the browser
-// stand-in's log with curl's trace, and the fake service's last requests with their answers.
-// Nothing is printed for a test that passed.
+// has something to go on: the last lines the program and its driver printed, which of the
+// processes the driver started still run, the browser stand-in's log with curl's trace, the fake
+// service's last requests with their answers, and how busy the machine was. Nothing is printed
+// for a test that passed.
+import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { afterEach } from 'node:test';
 
 const linesShown = 80;
@@ -10,7 +13,7 @@ const requestsShown = 25;
 // The service may be what hangs: the report does not wait on it for long.
 const serviceWaitMs = 5000;
 
-// Filled in by startProgram as it starts each part: service, programOutput, browserTrace.
+// Filled in by startProgram as it starts each part: service, programOutput, browserTrace, driver.
 const sources = {};
 export function reportOnFailure(parts) {
   Object.assign(sources, parts);
@@ -47,6 +50,33 @@ async function lastRequests(service) {
   }
 }
 
+// The driver and every process under it (the program, its web and network processes), as ps
+// shows them now: a program that crashed or was killed is missing here.
+function processesUnder(driver) {
+  if (!driver) return '(not started)';
+  const rows = execFileSync('ps', ['-e', '-o', 'pid=,ppid=,stat=,rss=,args='], { encoding: 'utf8' })
+    .split('\n')
+    .map((line) => /^\s*(\d+)\s+(\d+)\s+(.*)$/.exec(line))
+    .filter(Boolean)
+    .map(([, pid, ppid, rest]) => ({ pid: Number(pid), ppid: Number(ppid), rest }));
+  const shown = [];
+  const visit = (pid) => {
+    const row = rows.find((candidate) => candidate.pid === pid);
+    if (!row) return;
+    shown.push(`${pid} ${row.rest.slice(0, 200)}`);
+    for (const child of rows.filter((candidate) => candidate.ppid === pid)) visit(child.pid);
+  };
+  visit(driver.child.pid);
+  if (shown.length === 0) return `(the driver, pid ${driver.child.pid}, is no longer running)`;
+  return ['pid stat rss-KiB command', ...shown].join('\n');
+}
+
+function machine() {
+  const available = /^MemAvailable:\s+(\d+)/m.exec(readFileSync('/proc/meminfo', 'utf8'));
+  const gib = available ? (Number(available[1]) / 1048576).toFixed(1) : '?';
+  return `load ${loadavg()[0].toFixed(1)} on this machine, ${gib} GiB of memory available`;
+}
+
 // A failed before hook fails every test after it with the same cause: reported once.
 const reported = new WeakSet();
 
@@ -58,9 +88,11 @@ afterEach(async (t) => {
     reported.add(cause);
   }
   const sections = [
-    `---- failed at ${clock(Date.now())}: ${t.name}`,
+    `---- failed at ${clock(Date.now())}: ${t.name} (${machine()})`,
     `---- what the program and its driver printed (last ${linesShown} lines)`,
     lastLines(sources.programOutput),
+    `---- the driver and the processes under it now`,
+    processesUnder(sources.driver),
     `---- the browser stand-in: the addresses it was handed and curl's trace (last ${linesShown} lines)`,
     lastLines(sources.browserTrace),
     `---- the fake service's last ${requestsShown} requests`,
@@ -69,3 +101,13 @@ afterEach(async (t) => {
   ];
   console.log(sections.join('\n'));
 });
+
+// A passing run's output leaves the program's out; a sanitizer's report in it is shown all the
+// same, once the program has ended.
+export function printSanitizerReport() {
+  const file = sources.programOutput;
+  if (!file || !existsSync(file)) return;
+  const lines = readFileSync(file, 'utf8').split('\n');
+  const first = lines.findIndex((line) => /Sanitizer|runtime error:/.test(line));
+  if (first >= 0) console.log(['---- a sanitizer reported in the program', ...lines.slice(first, first + 200)].join('\n'));
+}

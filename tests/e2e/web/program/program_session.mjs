@@ -6,7 +6,7 @@ import { appendFileSync, chmodSync, existsSync, mkdirSync, readFileSync, writeFi
 import { join } from 'node:path';
 import { Session, endSession, startDriver } from '../../desktop/webdriver.mjs';
 import { startFakeService } from '../harness.mjs';
-import { reportOnFailure } from './failure_report.mjs';
+import { printSanitizerReport, reportOnFailure } from './failure_report.mjs';
 
 // The default browser for http and https addresses: records each address it is handed and
 // follows the issuer's redirect back to the program's loopback listener, like a browser whose
@@ -74,6 +74,7 @@ export async function startProgram({ serviceArgs = [], prepare, service: given }
   const programOutput = join(process.env.XDG_DATA_HOME, 'program-output.log');
   reportOnFailure({ programOutput });
   const driver = await startDriver({ output: programOutput });
+  reportOnFailure({ driver });
   const startedAt = Date.now();
   const session = await Session.create(driver.base, program, ['--automation']);
   await session.setTimeouts({ pageLoad: 5000, script: 20000 });
@@ -144,6 +145,7 @@ export async function startProgram({ serviceArgs = [], prepare, service: given }
 
     async stop() {
       await endSession(driver, session);
+      printSanitizerReport();
       if (!given) await service.close();
     },
   };
