@@ -1,8 +1,8 @@
 // What a failed real-program test prints beside its own error, so that a failure seen once still
 // has something to go on: the last lines the program and its driver printed, which of the
-// processes the driver started still run, the browser stand-in's log with curl's trace, the fake
-// service's last requests with their answers, and how busy the machine was. Nothing is printed
-// for a test that passed.
+// processes the driver started still run and what the kernel said of any it killed, the browser
+// stand-in's log with curl's trace, the fake service's last requests with their answers, and how
+// busy the machine was. Nothing is printed for a test that passed.
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
@@ -71,10 +71,39 @@ function processesUnder(driver) {
   return ['pid stat rss-KiB command', ...shown].join('\n');
 }
 
+// Seconds since boot, as the kernel's log counts them.
+const uptime = () => Number(readFileSync('/proc/uptime', 'utf8').split(' ')[0]);
+const fileStarted = uptime();
+
+// What the kernel said, since this file started, of processes it killed or that crashed (where
+// this user may read its log): a program or web process gone without a word of its own shows here.
+function kernelReports() {
+  let log;
+  try {
+    log = execFileSync('dmesg', [], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  } catch {
+    return "(the kernel's log cannot be read here)";
+  }
+  const lines = log
+    .split('\n')
+    .filter((line) => Number(/^\[\s*([\d.]+)\]/.exec(line)?.[1]) >= fileStarted)
+    .filter((line) => /Out of memory|Killed process|oom-kill|segfault|traps:|general protection/.test(line));
+  return lines.length === 0 ? '(none)' : lines.slice(-10).join('\n');
+}
+
 function machine() {
   const available = /^MemAvailable:\s+(\d+)/m.exec(readFileSync('/proc/meminfo', 'utf8'));
   const gib = available ? (Number(available[1]) / 1048576).toFixed(1) : '?';
   return `load ${loadavg()[0].toFixed(1)} on this machine, ${gib} GiB of memory available`;
+}
+
+// A part that cannot be gathered says why; the report goes on with the others.
+function safely(gather) {
+  try {
+    return gather();
+  } catch (failure) {
+    return `(could not be gathered: ${failure.message})`;
+  }
 }
 
 // A failed before hook fails every test after it with the same cause: reported once.
@@ -88,13 +117,15 @@ afterEach(async (t) => {
     reported.add(cause);
   }
   const sections = [
-    `---- failed at ${clock(Date.now())}: ${t.name} (${machine()})`,
+    `---- failed at ${clock(Date.now())}: ${t.name} (${safely(machine)})`,
     `---- what the program and its driver printed (last ${linesShown} lines)`,
-    lastLines(sources.programOutput),
+    safely(() => lastLines(sources.programOutput)),
     `---- the driver and the processes under it now`,
-    processesUnder(sources.driver),
+    safely(() => processesUnder(sources.driver)),
+    "---- the kernel's reports of processes killed or crashed since this file started",
+    safely(kernelReports),
     `---- the browser stand-in: the addresses it was handed and curl's trace (last ${linesShown} lines)`,
-    lastLines(sources.browserTrace),
+    safely(() => lastLines(sources.browserTrace)),
     `---- the fake service's last ${requestsShown} requests`,
     await lastRequests(sources.service),
     '---- end of the failure report',
