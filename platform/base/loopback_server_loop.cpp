@@ -131,10 +131,10 @@ Status LoopbackServerLoop::run(LoopbackProtocol& protocol) {
 
 Status LoopbackServerLoop::turn(LoopbackProtocol& protocol) {
   std::vector<pollfd>& watched = watched_;
-  LoopClock::time_point now = LoopClock::now();
+  const LoopClock::time_point began = LoopClock::now();
+  LoopClock::time_point now = began;
   protocol.turn(now);
   if (stopping_.load()) return {};
-  close_expired(now);
   // Those waiting for something outside their socket look for it at every turn; whatever woke
   // the loop may be theirs.
   for (auto it = connections_.begin(); it != connections_.end();) {
@@ -174,6 +174,10 @@ Status LoopbackServerLoop::turn(LoopbackProtocol& protocol) {
     it = keep ? std::next(it) : connections_.erase(it);
     if (stopping_.load()) return {};
   }
+  // Only after what has come is read, and only if its time was up when this turn began: the poll
+  // above, begun after that, found nothing from it. Its bytes may have come in time while this
+  // thread was not run (a busy machine); closed unread, they would reset the connection.
+  close_expired(began);
   const short listening = watched[1].revents;
   if (listening & (POLLIN | kListenerFailed)) {
     return accept_new(protocol, (listening & kListenerFailed) != 0);

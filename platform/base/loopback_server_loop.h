@@ -37,6 +37,7 @@ enum class Arrived {
 // holds what the loop needs: the socket, what it waits for and until when. The connection is
 // closed when its time is up, at the earlier of its last progress plus its patience and its
 // limit: a connection that makes no progress of its own is never kept alive by other traffic.
+// What its peer sent before then counts though the loop reads it later.
 class LoopbackConnection {
  public:
   LoopbackConnection(UniqueFd socket, LoopClock::time_point now);

@@ -115,8 +115,10 @@ function createApp() {
       headers: req.headers,
       body: raw.toString('utf8'),
       at: Date.now(),
+      status: null,  // the reply's, once it is sent
     };
     app.log.push(entry);
+    res.once('finish', () => (entry.status = res.statusCode));
 
     const failure = app.failures.find(
       (f) => (!f.method || f.method === req.method) && (!f.path || f.path === url.pathname) && f.times > 0);

@@ -1,5 +1,6 @@
 // A minimal WebDriver client for WebKitWebDriver (no dependencies).
 import { execFileSync, spawn } from 'node:child_process';
+import { closeSync, openSync } from 'node:fs';
 import { createServer } from 'node:net';
 
 export async function freePort() {
@@ -20,9 +21,13 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // under a sanitizer): far below this. A script may take its own limit (setTimeouts) on top.
 const requestLimitMs = 120000;
 
-export async function startDriver() {
+// With `output` (a file), what the driver and the program it starts print goes there instead of
+// to this process's own output.
+export async function startDriver({ output } = {}) {
   const port = await freePort();
-  const child = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'inherit', 'inherit'] });
+  const printsTo = output === undefined ? 'inherit' : openSync(output, 'a');
+  const child = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', printsTo, printsTo] });
+  if (output !== undefined) closeSync(printsTo);
   const base = `http://127.0.0.1:${port}`;
   for (let i = 0; i < 100; i++) {
     try {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -114,20 +115,54 @@ class Waiting : public Journal {
 };
 
 // Each connection's request is one line, answered with "answered\n" once it has come (or once
-// the peer has closed: the end of the stream makes a request as whole as it will get).
+// the peer has closed: the end of the stream makes a request as whole as it will get), and may be
+// silent for `patience`. After hold_next_newcomer(), the loop's thread stops once it has read
+// what the next newcomer sent as it was accepted, until go_on(): the loop comes back to that
+// connection late, as on a busy machine that did not run the loop's thread meanwhile.
 class Answering : public Journal {
  public:
+  explicit Answering(std::chrono::milliseconds patience = kForever) : patience_(patience) {}
+
   std::unique_ptr<LoopbackConnection> connection(UniqueFd socket,
                                                  LoopClock::time_point now) override {
     return std::make_unique<Connection>(std::move(socket), now, *this);
   }
 
+  void hold_next_newcomer() {
+    std::lock_guard lock(hold_mutex_);
+    hold_ = Hold::asked;
+  }
+  // Whether the loop's thread has stopped as asked.
+  bool holding() {
+    std::lock_guard lock(hold_mutex_);
+    return hold_ == Hold::holding;
+  }
+  void go_on() {
+    std::lock_guard lock(hold_mutex_);
+    hold_ = Hold::none;
+    hold_changed_.notify_all();
+  }
+
  private:
+  enum class Hold { none, asked, holding };
+
+  void stop_here_if_asked() {
+    std::unique_lock lock(hold_mutex_);
+    if (hold_ != Hold::asked) return;
+    hold_ = Hold::holding;
+    hold_changed_.wait(lock, [this] { return hold_ == Hold::none; });
+  }
+
   class Connection : public Entry {
    public:
-    using Entry::Entry;
+    Connection(UniqueFd socket, LoopClock::time_point now, Answering& protocol)
+        : Entry(std::move(socket), now, protocol), protocol_(protocol) {
+      expect(ConnectionWaits::to_read, protocol.patience_);
+    }
     Arrived take_arrived(LoopClock::time_point) override {
-      return read() ? Arrived::whole : Arrived::partial;
+      const bool whole = read();
+      protocol_.stop_here_if_asked();
+      return whole ? Arrived::whole : Arrived::partial;
     }
     bool advance(LoopClock::time_point) override {
       if (!read()) return true;
@@ -146,8 +181,14 @@ class Answering : public Journal {
       }
       return true;
     }
+    Answering& protocol_;
     bool whole_ = false;
   };
+
+  const std::chrono::milliseconds patience_;
+  std::mutex hold_mutex_;
+  std::condition_variable hold_changed_;
+  Hold hold_ = Hold::none;
 };
 
 class Client {
@@ -312,6 +353,31 @@ TEST(LoopbackServerLoop, ANewcomerDoneWithAtOnceTakesNoPlace) {
     early.send("request\n");
     EXPECT_EQ(early.read_to_end(), "answered\n");
   }
+}
+
+// A connection is closed for silence only when nothing it sent is waiting to be read: a request
+// that came within its patience is served though the loop comes back to it only after the
+// patience has run out (its thread not run meanwhile on a busy machine). Closing it with the
+// request unread would reset it, and the peer would see "connection reset by peer".
+TEST(LoopbackServerLoop, ARequestThatCameInTimeIsServedWhenTheLoopIsLate) {
+  constexpr auto kPatience = 100ms;
+  Answering protocol(kPatience);
+  Served served;
+  served.start(protocol);
+  protocol.hold_next_newcomer();
+  Client client(served.port);
+  ASSERT_TRUE(eventually([&] { return protocol.holding(); }));
+  client.send("request\n");
+  // However late this thread runs, the patience has run out by the time the loop goes on.
+  std::this_thread::sleep_for(2 * kPatience);
+  protocol.go_on();
+  EXPECT_EQ(client.read_to_end(), "answered\n");
+
+  SCOPED_TRACE("a peer silent for its whole patience is still let go");
+  Client silent(served.port);
+  ASSERT_TRUE(eventually([&] { return protocol.opened() == 2; }));
+  EXPECT_TRUE(eventually([&] { return protocol.ended(1); }));
+  EXPECT_EQ(silent.read_to_end(), "");
 }
 
 // A listening socket that fails with no connection waiting (here: shut for reading) ends the run

@@ -6,10 +6,13 @@ import { appendFileSync, chmodSync, existsSync, mkdirSync, readFileSync, writeFi
 import { join } from 'node:path';
 import { Session, endSession, startDriver } from '../../desktop/webdriver.mjs';
 import { startFakeService } from '../harness.mjs';
+import { printSanitizerReport, reportOnFailure } from './failure_report.mjs';
 
 // The default browser for http and https addresses: records each address it is handed and
 // follows the issuer's redirect back to the program's loopback listener, like a browser whose
-// user is already signed in at the issuer. Other addresses are only recorded.
+// user is already signed in at the issuer. Other addresses are only recorded. Its trace (each
+// address with the time it came, and curl's own account of each exchange) is for a failure's
+// report.
 function installBrowserStandIn(serviceAddress) {
   const data = process.env.XDG_DATA_HOME;
   const config = process.env.XDG_CONFIG_HOME;
@@ -17,11 +20,21 @@ function installBrowserStandIn(serviceAddress) {
   mkdirSync(join(data, 'applications'), { recursive: true });
   mkdirSync(config, { recursive: true });
   const browserLog = join(data, 'browser.log');
+  const browserTrace = join(data, 'browser-trace.log');
   writeFileSync(browserLog, '');
+  writeFileSync(browserTrace, '');
   const script = join(data, 'browser.sh');
   writeFileSync(
     script,
-    `#!/bin/sh\necho "$1" >> '${browserLog}'\ncase "$1" in\n  '${serviceAddress}'/oauth/*) curl -fsS -L --max-redirs 3 -o /dev/null "$1" ;;\nesac\n`,
+    `#!/bin/sh
+echo "$1" >> '${browserLog}'
+echo "$(date -u +%T.%3N) handed $1" >> '${browserTrace}'
+case "$1" in
+  '${serviceAddress}'/oauth/*)
+    curl -fsS -v -L --max-redirs 3 -o /dev/null "$1" >> '${browserTrace}' 2>&1
+    echo "$(date -u +%T.%3N) curl exited with $?" >> '${browserTrace}' ;;
+esac
+`,
   );
   chmodSync(script, 0o755);
   writeFileSync(
@@ -34,8 +47,14 @@ function installBrowserStandIn(serviceAddress) {
       mimeapps,
       '[Default Applications]\nx-scheme-handler/http=quorvane-e2e-browser.desktop\nx-scheme-handler/https=quorvane-e2e-browser.desktop\n',
     );
-  return browserLog;
+  return { browserLog, browserTrace };
 }
+
+// What a page that never showed what a test waited for does show: its text, its address and
+// load state, and the start-up steps the interface reached (a test build records them).
+const pageState = `return JSON.stringify(document.body ? document.body.innerText : null).slice(0, 300) +
+  ' (at ' + location.href + ', ' + document.readyState + '; start-up steps reached: ' +
+  ((window.__quorvaneStartupMarks || []).map(([step]) => step).join(', ') || 'none') + ')';`;
 
 // Starts the fake service (serviceArgs, e.g. ['--seed', 'demo']), the browser stand-in, the
 // driver and the program. `prepare(service)` runs before the program starts. A `service` given
@@ -44,13 +63,18 @@ export async function startProgram({ serviceArgs = [], prepare, service: given }
   const program = process.env.QUORVANE_PROGRAM;
   assert.ok(program, 'QUORVANE_PROGRAM must name the program to drive');
   const service = given ?? (await startFakeService(serviceArgs));
+  reportOnFailure({ service });
   if (prepare) await prepare(service);
-  const browserLog = installBrowserStandIn(service.address);
+  const { browserLog, browserTrace } = installBrowserStandIn(service.address);
+  reportOnFailure({ browserTrace });
   process.env.QUORVANE_API_BASE_URL = service.address;
   process.env.QUORVANE_OAUTH_ISSUER = service.address;
   process.env.QUORVANE_DESKTOP_OAUTH_CLIENT_ID = 'quorvane-e2e';
   delete process.env.QUORVANE_DESKTOP_CONFIG;
-  const driver = await startDriver();
+  const programOutput = join(process.env.XDG_DATA_HOME, 'program-output.log');
+  reportOnFailure({ programOutput });
+  const driver = await startDriver({ output: programOutput });
+  reportOnFailure({ driver });
   const startedAt = Date.now();
   const session = await Session.create(driver.base, program, ['--automation']);
   await session.setTimeouts({ pageLoad: 5000, script: 20000 });
@@ -65,14 +89,21 @@ export async function startProgram({ serviceArgs = [], prepare, service: given }
     openedAddresses: () => readFileSync(browserLog, 'utf8').split('\n').filter(Boolean),
     execute: (script, ...args) => session.execute(script, ...args),
 
+    // A check that fails (the driver refusing a script while the page loads, say) counts as not
+    // yet; the last such failure is named if the time runs out.
     async waitFor(check, what, timeoutMs = 60000) {
       const end = Date.now() + timeoutMs;
+      let lastFailure;
       for (;;) {
-        const value = await check().catch(() => false);
+        const value = await check().catch((failure) => {
+          lastFailure = failure;
+          return false;
+        });
         if (value) return value;
         if (Date.now() > end) {
-          const text = await session.execute('return document.body ? document.body.innerText : "";').catch(() => '');
-          throw new Error(`timed out waiting for ${what}; the page shows: ${JSON.stringify(text).slice(0, 300)}`);
+          const page = await session.execute(pageState).catch((failure) => `unreadable (${failure.message})`);
+          const failed = lastFailure ? `; the check last failed with: ${lastFailure.message}` : '';
+          throw new Error(`timed out waiting for ${what}; the page shows: ${page}${failed}`);
         }
         await new Promise((resolve) => setTimeout(resolve, 50));
       }
@@ -114,6 +145,7 @@ export async function startProgram({ serviceArgs = [], prepare, service: given }
 
     async stop() {
       await endSession(driver, session);
+      printSanitizerReport();
       if (!given) await service.close();
     },
   };
