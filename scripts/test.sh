@@ -57,6 +57,8 @@ step() {
 # tests have shorter limits of their own, which name the test that hung; the group's limit is
 # for what they do not cover, and leaves room for a busy two-core machine.
 group_limit=1800
+# The real-program runner fits its files' limits inside its group's.
+export QUORVANE_GROUP_LIMIT=$group_limit
 declare -A group_pid
 start_group() {
   local name=$1
