@@ -11,8 +11,9 @@
 # programs' ports can still, rarely, meet them. QUORVANE_SESSION_OWN_NETWORK=1 makes the lack of
 # a network of its own a failure instead.
 
-# Machine-wide, as the ports are: the sessions of every checkout and every run wait for each other.
-shared_ports_lock=/tmp/quorvane-shared-ports.lock
+# Machine-wide, as the ports are: the sessions of every checkout, run and user wait for each other.
+# A folder, which any user may open to lock (a file that another user made in /tmp may be refused).
+shared_ports_lock=/tmp/quorvane-shared-ports
 
 # Prints why a session cannot have a network of its own here (unshare's or ip's own words), or
 # nothing when it can.
