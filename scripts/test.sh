@@ -36,13 +36,19 @@ elapsed() { echo $(($(date +%s) - QUORVANE_TEST_STARTED)); }
 record() { printf '%s\t%s\t%s\n' "$1" "$2" "$(elapsed)" >>"$QUORVANE_TEST_TIMELINE"; }
 export -f elapsed record
 
-# A step in the foreground.
+# A step in the foreground, in a session of its own: this script waits for it in the background,
+# so that a TERM or an interrupt is heard at once, not when a long build ends, and ends the step
+# whole, compilers and all.
+step_session=
 step() {
   local name=$1 begun
   begun=$(elapsed)
   shift
   echo "== $name ($begun s)"
-  "$@"
+  setsid bash -c '"$@"' _ "$@" &
+  step_session=$!
+  wait "$step_session"
+  step_session=
   record "$name" "$begun"
 }
 
@@ -51,6 +57,8 @@ step() {
 # tests have shorter limits of their own, which name the test that hung; the group's limit is
 # for what they do not cover, and leaves room for a busy two-core machine.
 group_limit=1800
+# The real-program runner fits its files' limits inside its group's.
+export QUORVANE_GROUP_LIMIT=$group_limit
 declare -A group_pid
 start_group() {
   local name=$1
@@ -86,8 +94,9 @@ group_pid[machine]=$!
 
 stop_groups() {
   local pid
+  [ -z "$step_session" ] || kill -TERM -- -"$step_session" 2>/dev/null || true
   for pid in "${group_pid[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-  for pid in "${group_pid[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "${group_pid[@]}" $step_session; do wait "$pid" 2>/dev/null || true; done
 }
 trap stop_groups EXIT
 trap 'exit 130' INT TERM
@@ -112,6 +121,7 @@ check_format() {
     return 1
   fi
 }
+export -f check_format
 step "C++ formatting" check_format
 
 web=false
@@ -142,6 +152,7 @@ configure() {
   pids+=($!)
   for pid in "${pids[@]}"; do wait "$pid"; done
 }
+export -f configure
 step "configure" configure
 
 step "build with AddressSanitizer + UndefinedBehaviorSanitizer" \
