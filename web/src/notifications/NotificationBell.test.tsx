@@ -52,6 +52,18 @@ afterEach(() => {
 const listRequests = () => requests.filter((r) => r.method === 'GET').map((r) => new URL(r.url).search);
 const bellButton = () => screen.getByRole('button', { name: /^Notifications/ });
 
+// The panel open on its first page, after "Earlier" failed: the failure line shows.
+async function openOnAFailedEarlierPage() {
+  render(<NotificationBell onOpen={() => undefined} />);
+  fireEvent.click(await screen.findByRole('button', { name: 'Notifications, 3 unread' }));
+  const panel = await screen.findByRole('region', { name: 'Notifications' });
+  await within(panel).findByText('Title 1');
+  answer = () => reply(503, { error: 'down', message: 'Resting.' });
+  fireEvent.click(within(panel).getByRole('button', { name: 'Earlier' }));
+  const line = await within(panel).findByText('Notifications could not be loaded.');
+  return { panel, line };
+}
+
 describe('badge', () => {
   test.each([
     [0, 'Notifications', null],
@@ -151,13 +163,7 @@ describe('panel', () => {
   });
 
   test('read-all under a page that failed marks what shows read and keeps the failure until that page loads', async () => {
-    render(<NotificationBell onOpen={() => undefined} />);
-    fireEvent.click(await screen.findByRole('button', { name: 'Notifications, 3 unread' }));
-    const panel = await screen.findByRole('region', { name: 'Notifications' });
-    await within(panel).findByText('Title 1');
-    answer = () => reply(503, { error: 'down', message: 'Resting.' });
-    fireEvent.click(within(panel).getByRole('button', { name: 'Earlier' }));
-    await within(panel).findByText('Notifications could not be loaded.');
+    const { panel } = await openOnAFailedEarlierPage();
     let release: (answer: NativeApiResponse) => void = () => undefined;
     answer = (request) =>
       request.method === 'POST' ? reply(204) : new Promise<NativeApiResponse>((resolve) => (release = resolve));
@@ -172,13 +178,7 @@ describe('panel', () => {
   });
 
   test('read-all that fails without a reply changes nothing: the failure line stays until a good load', async () => {
-    render(<NotificationBell onOpen={() => undefined} />);
-    fireEvent.click(await screen.findByRole('button', { name: 'Notifications, 3 unread' }));
-    const panel = await screen.findByRole('region', { name: 'Notifications' });
-    await within(panel).findByText('Title 1');
-    answer = () => reply(503, { error: 'down', message: 'Resting.' });
-    fireEvent.click(within(panel).getByRole('button', { name: 'Earlier' }));
-    const line = await within(panel).findByText('Notifications could not be loaded.');
+    const { panel, line } = await openOnAFailedEarlierPage();
     let unreachable: (failure: unknown) => void = () => undefined;
     answer = () => new Promise((_resolve, reject) => (unreachable = reject));
     fireEvent.click(within(panel).getByRole('button', { name: 'Mark all read' }));

@@ -175,6 +175,18 @@ describe('WatchlistScreen', () => {
     routes['GET /v1/companies'] = () => reply(200, { companies, canManage: true });
   }
 
+  // beta listed, the add form open on Alpha; the add's answer waits for `added`.
+  async function chooseAlphaWithTheAddHeld() {
+    serve(1, [member('beta', id('b', 1))], [company('beta', id('b', 1)), company('Alpha', id('a', 1))]);
+    render(<WatchlistScreen watchlistId={id('e', 1)} {...props()} />);
+    const section = await screen.findByRole('region', { name: 'Companies' });
+    fireEvent.click(await within(section).findByRole('button', { name: 'Add Company' }));
+    fireEvent.change(within(section).getByLabelText('Company'), { target: { value: id('a', 1) } });
+    let release: (answer: NativeApiResponse) => void = () => undefined;
+    routes[`POST /v1/watchlists/${id('e', 1)}/members`] = () => new Promise((resolve) => (release = resolve));
+    return { section, added: (answer: NativeApiResponse) => release(answer) };
+  }
+
   test('adding a company inserts it in member order; removing takes it out', async () => {
     const companies = [company('beta', id('b', 1)), company('Alpha', id('a', 1)), company('alpha', id('c', 1))];
     serve(1, [member('beta', id('b', 1)), member('Alpha', id('a', 1))], companies);
@@ -224,13 +236,7 @@ describe('WatchlistScreen', () => {
   });
 
   test('a removal started while an add runs leaves "Adding…" busy, so no second add can go', async () => {
-    serve(1, [member('beta', id('b', 1))], [company('beta', id('b', 1)), company('Alpha', id('a', 1))]);
-    render(<WatchlistScreen watchlistId={id('e', 1)} {...props()} />);
-    const section = await screen.findByRole('region', { name: 'Companies' });
-    fireEvent.click(await within(section).findByRole('button', { name: 'Add Company' }));
-    fireEvent.change(within(section).getByLabelText('Company'), { target: { value: id('a', 1) } });
-    let added: (answer: NativeApiResponse) => void = () => undefined;
-    routes[`POST /v1/watchlists/${id('e', 1)}/members`] = () => new Promise((resolve) => (added = resolve));
+    const { section, added } = await chooseAlphaWithTheAddHeld();
     routes[`DELETE /v1/watchlists/${id('e', 1)}/members/${id('b', 1)}`] = () => new Promise(() => undefined);
     const sent = (method: string) => requests.filter((r) => r.method === method);
     fireEvent.click(within(section).getByRole('button', { name: 'Add' }));
@@ -246,13 +252,7 @@ describe('WatchlistScreen', () => {
   });
 
   test('an add that succeeds closes its form and leaves the failure of a removal made meanwhile', async () => {
-    serve(1, [member('beta', id('b', 1))], [company('beta', id('b', 1)), company('Alpha', id('a', 1))]);
-    render(<WatchlistScreen watchlistId={id('e', 1)} {...props()} />);
-    const section = await screen.findByRole('region', { name: 'Companies' });
-    fireEvent.click(await within(section).findByRole('button', { name: 'Add Company' }));
-    fireEvent.change(within(section).getByLabelText('Company'), { target: { value: id('a', 1) } });
-    let added: (answer: NativeApiResponse) => void = () => undefined;
-    routes[`POST /v1/watchlists/${id('e', 1)}/members`] = () => new Promise((resolve) => (added = resolve));
+    const { section, added } = await chooseAlphaWithTheAddHeld();
     routes[`DELETE /v1/watchlists/${id('e', 1)}/members/${id('b', 1)}`] = () =>
       reply(500, { error: 'x', message: 'Try later.' });
     fireEvent.click(within(section).getByRole('button', { name: 'Add' }));
